@@ -1,0 +1,31 @@
+#ifndef KESPCPROCESS_H
+#define KESPCPROCESS_H
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The outcome of one child process run to its end (or killed at its bound).
+struct kespCProcessResult
+{
+    bool started = false;
+    bool timedOut = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+
+    // Started, ended by itself, exit code 0.
+    bool ok() const { return started && !timedOut && exitStatus == QProcess::NormalExit && exitCode == 0; }
+};
+
+// Runs a program with an argument list (never through a shell) and waits at
+// most timeoutMs (-1: no bound); a process past its bound is killed.
+// An empty program fails without starting anything.
+kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs);
+
+// ok() and the expected output file exists and is not empty.
+bool kespProcessMadeFile(const kespCProcessResult& result, const QString& outputFile);
+
+#endif // KESPCPROCESS_H

@@ -1,0 +1,64 @@
+#include "kespCSafePaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString kespCSafePaths::toLocalPath(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    QString path = text;
+    if (path.startsWith(QStringLiteral("file://"))) {
+        path = path.mid(7);
+    } else {
+        // Anything of the form "scheme:" (two or more letters, so that a
+        // Windows drive letter would still pass) is not a local file.
+        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
+        if (scheme.match(path).hasMatch())
+            return QString();
+    }
+    if (path.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString kespCSafePaths::ffmpegInput(const QString& localPath)
+{
+    return QStringLiteral("file:") + QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+}
+
+QString kespCSafePaths::freeFileName(const QString& wantedPath)
+{
+    if (!QFileInfo::exists(wantedPath) && !QFileInfo(wantedPath).isSymLink())
+        return wantedPath;
+    const QFileInfo info(wantedPath);
+    const QString folder = info.path();
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int counter = 1;; ++counter) {
+        const QString candidate = folder + QStringLiteral("/") + base + QStringLiteral("_") + QString::number(counter) + suffix;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+QString kespCSafePaths::escapeFilterPath(const QString& path)
+{
+    // Option-value level: backslash, single quote and colon are special.
+    QString value;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char(':'))
+            value += QLatin1Char('\\');
+        value += c;
+    }
+    // Graph level: backslash, quote, brackets, comma and semicolon.
+    QString graph;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('[') || c == QLatin1Char(']')
+            || c == QLatin1Char(',') || c == QLatin1Char(';'))
+            graph += QLatin1Char('\\');
+        graph += c;
+    }
+    return graph;
+}

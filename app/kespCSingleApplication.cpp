@@ -1,0 +1,115 @@
+#include "kespCSingleApplication.h"
+
+#include "kespCLogService.h"
+
+#include <QCryptographicHash>
+
+#include <unistd.h>
+
+QString kespCSingleApplication::generateKeyHash(const QString& key, const QString& salt)
+{
+    QByteArray data;
+    data.append(key.toUtf8());
+    data.append(salt.toUtf8());
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+QString kespCSingleApplication::applicationKey()
+{
+    return QStringLiteral("de.velmora.kespOrbel.") + QString::number(::geteuid());
+}
+
+kespCSingleApplication::kespCSingleApplication(const QString& key)
+    : m_key(key)
+    , m_memLockKey(generateKeyHash(key, QStringLiteral("_memLockKey")))
+    , m_sharedmemKey(generateKeyHash(key, QStringLiteral("_sharedmemKey")))
+    , m_sharedMem(m_sharedmemKey)
+    , m_memLock(m_memLockKey, 1, QSystemSemaphore::Open)
+{
+    // A segment left behind by an instance that was killed has no attachment
+    // any more; attaching and detaching once removes it.
+    acquireLock();
+    {
+        QSharedMemory fix(m_sharedmemKey);
+        if (fix.attach(QSharedMemory::ReadWrite))
+            fix.detach();
+    }
+    releaseLock();
+}
+
+kespCSingleApplication::~kespCSingleApplication()
+{
+    release();
+}
+
+void kespCSingleApplication::acquireLock()
+{
+    // A semaphore we cannot use does not stop the start; the checks then run
+    // unserialised.
+    m_lockHeld = m_memLock.acquire();
+}
+
+void kespCSingleApplication::releaseLock()
+{
+    if (m_lockHeld)
+        m_memLock.release();
+    m_lockHeld = false;
+}
+
+bool kespCSingleApplication::isAnotherRunning()
+{
+    if (m_sharedMem.isAttached())
+        return false;
+
+    acquireLock();
+    const bool isRunning = m_sharedMem.attach(QSharedMemory::ReadWrite);
+    const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
+    const QString errorText = m_sharedMem.errorString();
+    if (isRunning)
+        m_sharedMem.detach();
+    releaseLock();
+
+    if (!isRunning && error != QSharedMemory::NotFound && error != QSharedMemory::NoError) {
+        kespCLogService log;
+        log.createMessage(kespILogService::FATAL,
+                          QStringLiteral("Einzelinstanz-Prüfung nicht möglich (") + errorText
+                              + QStringLiteral("), Programm startet trotzdem"));
+    }
+    return isRunning;
+}
+
+bool kespCSingleApplication::tryToRun()
+{
+    if (isAnotherRunning())
+        return false;
+
+    acquireLock();
+    const bool result = m_sharedMem.create(8, QSharedMemory::ReadWrite);
+    const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
+    const QString errorText = m_sharedMem.errorString();
+    releaseLock();
+
+    if (result)
+        return true;
+    // Another process created the segment between our check and our create.
+    if (error == QSharedMemory::AlreadyExists) {
+        release();
+        return false;
+    }
+    // Anything else (no rights, no key file, no resources) is a broken guard,
+    // not a running instance.
+    kespCLogService log;
+    log.createMessage(kespILogService::FATAL,
+                      QStringLiteral("Einzelinstanz-Markierung konnte nicht angelegt werden (") + errorText
+                          + QStringLiteral("), Programm startet trotzdem"));
+    release();
+    return true;
+}
+
+void kespCSingleApplication::release()
+{
+    acquireLock();
+    if (m_sharedMem.isAttached())
+        m_sharedMem.detach();
+    releaseLock();
+}

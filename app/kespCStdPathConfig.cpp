@@ -1,0 +1,138 @@
+#include "kespIPathConfig.h"
+#include "kespIConstants.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+QString location(QStandardPaths::StandardLocation loc, const QString& tail)
+{
+    return QDir::fromNativeSeparators(QStandardPaths::writableLocation(loc) + tail);
+}
+
+// True when nothing stands at the path, or a real folder of ours does.
+bool isOwnFolderOrAbsent(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+#define KESP_PATH_SINGLETON_IMPL(X)   \
+    X* X::m_instance = nullptr;       \
+    X* X::getInstance()               \
+    {                                 \
+        if (!m_instance)              \
+            m_instance = new X();     \
+        return m_instance;            \
+    }                                 \
+    void X::destroy()                 \
+    {                                 \
+        delete m_instance;            \
+        m_instance = nullptr;         \
+    }
+
+KESP_PATH_SINGLETON_IMPL(kespCStdConfigConfig)
+KESP_PATH_SINGLETON_IMPL(kespCStdDatabaseConfig)
+KESP_PATH_SINGLETON_IMPL(kespCStdRecentProjectConfig)
+KESP_PATH_SINGLETON_IMPL(kespCStdTempFolderConfig)
+KESP_PATH_SINGLETON_IMPL(kespCStdDrawingFolderConfig)
+
+kespCStdConfigConfig::kespCStdConfigConfig()
+    : m_path(location(QStandardPaths::DataLocation, QStringLiteral("/kespConfig.cfg")))
+{
+}
+
+QString kespCStdConfigConfig::getPath()
+{
+    return m_path;
+}
+
+QString kespCStdDatabaseConfig::computePath()
+{
+    return location(QStandardPaths::DataLocation, QStringLiteral("/kespDatabase") + KESPDATABSEFILEENDING);
+}
+
+kespCStdDatabaseConfig::kespCStdDatabaseConfig()
+    : m_path(computePath())
+{
+}
+
+QString kespCStdDatabaseConfig::getPath()
+{
+    m_path = computePath();
+    return m_path;
+}
+
+kespCStdRecentProjectConfig::kespCStdRecentProjectConfig()
+    : m_path(location(QStandardPaths::DataLocation, QStringLiteral("/kespRecentProjects") + KESPDATABSEFILEENDING))
+{
+}
+
+QString kespCStdRecentProjectConfig::getPath()
+{
+    return m_path;
+}
+
+QString kespCStdTempFolderConfig::choosePath(const QString& tempLocation)
+{
+    const QString temp = QDir::fromNativeSeparators(tempLocation);
+    const QString shared = temp + QStringLiteral("/velmora");
+    const QString work = shared + QStringLiteral("/kesp");
+    if (isOwnFolderOrAbsent(shared) && isOwnFolderOrAbsent(work))
+        return work;
+    return temp + QStringLiteral("/velmora-") + QString::number(::geteuid()) + QStringLiteral("/kesp");
+}
+
+bool kespCStdTempFolderConfig::ensureFolder(const QString& path)
+{
+    QFileInfo info(path);
+    if (info.isDir())
+        return isOwnFolderOrAbsent(path) || info.isWritable();
+
+    // Create the missing tail of the path folder by folder, private to us.
+    QStringList missing;
+    QString cursor = QDir::cleanPath(path);
+    while (!cursor.isEmpty() && !QFileInfo::exists(cursor)) {
+        missing.prepend(cursor);
+        const QString parent = QFileInfo(cursor).path();
+        if (parent == cursor)
+            break;
+        cursor = parent;
+    }
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(path).isDir();
+}
+
+kespCStdTempFolderConfig::kespCStdTempFolderConfig()
+    : m_path(choosePath(QStandardPaths::writableLocation(QStandardPaths::TempLocation)))
+{
+}
+
+QString kespCStdTempFolderConfig::getPath()
+{
+    return m_path;
+}
+
+kespCStdDrawingFolderConfig::kespCStdDrawingFolderConfig()
+    : m_path(location(QStandardPaths::DataLocation, QStringLiteral("/drawings")))
+{
+}
+
+QString kespCStdDrawingFolderConfig::getPath()
+{
+    return m_path;
+}

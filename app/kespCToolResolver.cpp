@@ -1,0 +1,153 @@
+#include "kespCToolResolver.h"
+
+#include "kespIConstants.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QMutex cacheMutex;
+QString cachedFfmpeg;
+QString cachedFfprobe;
+QString cachedRegularFont;
+QString cachedMonoFont;
+int cachedGpl = -1;
+
+QString besideExecutable(const QString& relative)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/") + relative;
+}
+
+bool isUsableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+QString fcMatch(const QString& family)
+{
+    const QString fcMatchProgram = QStandardPaths::findExecutable(QStringLiteral("fc-match"));
+    if (fcMatchProgram.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(fcMatchProgram, {QStringLiteral("-f"), QStringLiteral("%{file}"), family});
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return QString();
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    const QString file = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return isUsableFile(file) ? file : QString();
+}
+
+} // namespace
+
+QString kespCToolResolver::resolveProgram(const char* envName, const QString& bundledRelative, const QString& programName)
+{
+    const QString env = qEnvironmentVariable(envName);
+    if (!env.isEmpty())
+        return env;
+    const QString bundled = besideExecutable(bundledRelative);
+    if (isUsableFile(bundled) && QFileInfo(bundled).isExecutable())
+        return QFileInfo(bundled).absoluteFilePath();
+    return QStandardPaths::findExecutable(programName);
+}
+
+QString kespCToolResolver::resolveFont(const QString& bundledRelative, const QStringList& installedFiles,
+                                       const QString& family, const QString& fallbackFamily)
+{
+    const QString bundled = besideExecutable(bundledRelative);
+    if (isUsableFile(bundled))
+        return QFileInfo(bundled).absoluteFilePath();
+    const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, QFileInfo(bundledRelative).fileName());
+    if (isUsableFile(shipped))
+        return shipped;
+    for (const QString& file : installedFiles) {
+        if (isUsableFile(file))
+            return file;
+    }
+    QString matched = fcMatch(family);
+    if (!matched.isEmpty())
+        return matched;
+    return fcMatch(fallbackFamily);
+}
+
+QString kespCToolResolver::ffmpeg()
+{
+    QMutexLocker lock(&cacheMutex);
+    if (cachedFfmpeg.isNull())
+        cachedFfmpeg = resolveProgram("KESP_FFMPEG", FFMPEG_EXE, QStringLiteral("ffmpeg"));
+    return cachedFfmpeg;
+}
+
+QString kespCToolResolver::ffprobe()
+{
+    QMutexLocker lock(&cacheMutex);
+    if (cachedFfprobe.isNull())
+        cachedFfprobe = resolveProgram("KESP_FFPROBE", FFPROBE_EXE, QStringLiteral("ffprobe"));
+    return cachedFfprobe;
+}
+
+bool kespCToolResolver::isGplBuild()
+{
+    {
+        QMutexLocker lock(&cacheMutex);
+        if (cachedGpl >= 0)
+            return cachedGpl == 1;
+    }
+    bool gpl = isUsableFile(besideExecutable(FFMPEG_GPL_EXE));
+    const QString program = ffmpeg();
+    if (!gpl && !program.isEmpty()) {
+        QProcess p;
+        p.start(program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
+        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            gpl = p.readAllStandardOutput().contains(" libx264 ");
+        else {
+            p.kill();
+            p.waitForFinished(1000);
+        }
+    }
+    QMutexLocker lock(&cacheMutex);
+    cachedGpl = gpl ? 1 : 0;
+    return gpl;
+}
+
+QString kespCToolResolver::regularFontFile()
+{
+    QMutexLocker lock(&cacheMutex);
+    if (cachedRegularFont.isNull()) {
+        cachedRegularFont = resolveFont(FONTFILE_REGULAR, {},
+                                        QStringLiteral("Pontano Sans"), QStringLiteral("DejaVu Sans"));
+    }
+    return cachedRegularFont;
+}
+
+QString kespCToolResolver::monoFontFile()
+{
+    QMutexLocker lock(&cacheMutex);
+    if (cachedMonoFont.isNull()) {
+        cachedMonoFont = resolveFont(FONTFILE_MONO,
+                                     {QStringLiteral("/usr/share/fonts/truetype/inconsolata/Inconsolata.otf"),
+                                      QStringLiteral("/usr/share/fonts/opentype/inconsolata/Inconsolata.otf"),
+                                      QStringLiteral("/usr/share/fonts/truetype/inconsolata/Inconsolata-Regular.ttf")},
+                                     QStringLiteral("Inconsolata"), QStringLiteral("DejaVu Sans Mono"));
+    }
+    return cachedMonoFont;
+}
+
+void kespCToolResolver::resetCache()
+{
+    QMutexLocker lock(&cacheMutex);
+    cachedFfmpeg = QString();
+    cachedFfprobe = QString();
+    cachedRegularFont = QString();
+    cachedMonoFont = QString();
+    cachedGpl = -1;
+}

@@ -1,0 +1,37 @@
+#ifndef KESPCTOOLRESOLVER_H
+#define KESPCTOOLRESOLVER_H
+
+#include <QString>
+
+// Finds the external programs and font files the application runs with.
+// Order for a program: environment override (KESP_FFMPEG / KESP_FFPROBE),
+// then the file beside the executable that the shared constants name, then
+// the program on PATH. Each answer is computed once per process.
+class kespCToolResolver
+{
+public:
+    static QString ffmpeg();
+    static QString ffprobe();
+
+    // True when the ffmpeg_gpl file beside the executable exists, or when the
+    // resolved ffmpeg offers the libx264 encoder (asked once, cached).
+    static bool isGplBuild();
+
+    // Font files for ffmpeg's text filter: the file beside the executable,
+    // the installed data folder, fc-match for the family, then DejaVu.
+    static QString regularFontFile();
+    static QString monoFontFile();
+
+    // The resolution rules without the cache, for tests and diagnostics.
+    static QString resolveProgram(const char* envName, const QString& bundledRelative, const QString& programName);
+    static QString resolveFont(const QString& bundledRelative, const QStringList& installedFiles,
+                               const QString& family, const QString& fallbackFamily);
+
+    // Drops the cached answers (tests change the environment between cases).
+    static void resetCache();
+
+private:
+    kespCToolResolver() = delete;
+};
+
+#endif // KESPCTOOLRESOLVER_H

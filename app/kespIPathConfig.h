@@ -1,0 +1,69 @@
+#ifndef KESPIPATHCONFIG_H
+#define KESPIPATHCONFIG_H
+
+#include <QString>
+
+// The folders and files the application keeps for itself, each named by a
+// singleton. The singletons compute paths only; they never create anything.
+class kespIPathConfig
+{
+public:
+    virtual ~kespIPathConfig() = default;
+    virtual QString getPath() = 0;
+};
+
+#define KESP_PATH_SINGLETON(X)                 \
+public:                                        \
+    static X* getInstance();                   \
+    static void destroy();                     \
+    QString getPath() override;                \
+                                               \
+private:                                       \
+    X();                                       \
+    ~X() override = default;                   \
+    QString m_path;                            \
+    static X* m_instance;
+
+// data location + "/kespConfig.cfg"
+class kespCStdConfigConfig : public kespIPathConfig
+{
+    KESP_PATH_SINGLETON(kespCStdConfigConfig)
+};
+
+// data location + "/kespDatabase.dbx", recomputed on every getPath()
+class kespCStdDatabaseConfig : public kespIPathConfig
+{
+    KESP_PATH_SINGLETON(kespCStdDatabaseConfig)
+    static QString computePath();
+};
+
+// data location + "/kespRecentProjects.dbx"
+class kespCStdRecentProjectConfig : public kespIPathConfig
+{
+    KESP_PATH_SINGLETON(kespCStdRecentProjectConfig)
+};
+
+// The work folder for frame grabs and export intermediates:
+// temporary location + "/velmora/kesp". When that folder exists but is a
+// link or belongs to another user, temporary location + "/velmora-<uid>/kesp"
+// is used instead, so nobody else can plant files where we write.
+class kespCStdTempFolderConfig : public kespIPathConfig
+{
+    KESP_PATH_SINGLETON(kespCStdTempFolderConfig)
+public:
+    // Creates the folder (mode 0700 for the folders we make) when missing.
+    // Returns false when it cannot be made.
+    static bool ensureFolder(const QString& path);
+    // The path rule above, for a given temporary location.
+    static QString choosePath(const QString& tempLocation);
+};
+
+// data location + "/drawings"
+class kespCStdDrawingFolderConfig : public kespIPathConfig
+{
+    KESP_PATH_SINGLETON(kespCStdDrawingFolderConfig)
+};
+
+#undef KESP_PATH_SINGLETON
+
+#endif // KESPIPATHCONFIG_H

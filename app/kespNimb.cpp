@@ -1,0 +1,136 @@
+#include "kespNimb.h"
+
+#include "kespCLogService.h"
+#include "kespCSafePaths.h"
+#include "kespIPathConfig.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileOpenEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMainWindow>
+#include <QSettings>
+
+#include <clocale>
+
+namespace {
+int startupPumpMs = 500;
+}
+
+void kespNimb::setStartupPumpMs(int ms)
+{
+    startupPumpMs = ms;
+}
+
+kespNimb::kespNimb(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // Constructing QApplication set the locale from the environment; libmpv
+    // refuses to create a context unless numbers use the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    setOrganizationName(QStringLiteral("velmora"));
+    setApplicationName(QStringLiteral("kespOrbel"));
+    setApplicationDisplayName(QStringLiteral("kespOrbel"));
+    setApplicationVersion(QStringLiteral("%1.%2.%3").arg(2).arg(6).arg(29));
+
+    m_mainWindow = new QMainWindow(nullptr);
+
+    maintainTemDir();
+
+    // File-open events delivered now are only stored: the view comes later.
+    QElapsedTimer pump;
+    pump.start();
+    while (pump.elapsed() < startupPumpMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, startupPumpMs);
+
+    const kespIConstants::KESPSPORTS sport = getKespSports();
+    Q_UNUSED(sport);
+
+    // The main video view takes this place once the player exists.
+    m_mainVideoView = new QWidget(m_mainWindow);
+    m_mainWindow->setCentralWidget(m_mainVideoView);
+    m_mainWindow->setMinimumSize(1024, 768);
+    m_mainWindow->showMaximized();
+
+    if (argc > 1 && argv[1]) {
+        const QString argument = QString::fromUtf8(argv[1]);
+        const QString local = kespCSafePaths::toLocalPath(argument);
+        if (local.isEmpty()) {
+            kespCLogService log;
+            log.createMessage(kespILogService::WARNING,
+                              QStringLiteral("Kommandozeilenargument ist keine lokale Datei und wird nicht geöffnet: ")
+                                  + argument);
+        } else {
+            m_pendingFile = local;
+        }
+    }
+    openPendingFile();
+}
+
+kespNimb::~kespNimb()
+{
+    if (m_localServer)
+        m_localServer->close();
+    delete m_mainWindow;
+}
+
+void kespNimb::openPendingFile()
+{
+    // Until the player exists the file stays pending.
+    if (!m_viewReady || m_pendingFile.isEmpty())
+        return;
+    m_pendingFile.clear();
+}
+
+bool kespNimb::event(QEvent* e)
+{
+    if (e->type() == QEvent::FileOpen) {
+        const QString file = static_cast<QFileOpenEvent*>(e)->file();
+        m_pendingFile = kespCSafePaths::toLocalPath(file);
+        if (!m_pendingFile.isEmpty()) {
+            openPendingFile();
+            return true;
+        }
+    }
+    return QApplication::event(e);
+}
+
+bool kespNimb::maintainTemDir()
+{
+    const QString path = kespCStdTempFolderConfig::getInstance()->getPath();
+    if (QDir(path).exists())
+        return true;
+    return kespCStdTempFolderConfig::ensureFolder(path);
+}
+
+kespIConstants::KESPSPORTS kespNimb::storedSport()
+{
+    const QSettings settings;
+    const int value = settings.value(QStringLiteral("sport"), int(kespIConstants::NOTDEFINED)).toInt();
+    switch (value) {
+    case kespIConstants::SOCCER:
+    case kespIConstants::HANDBALL:
+    case kespIConstants::BASKETBALL:
+    case kespIConstants::WATERPOLO:
+    case kespIConstants::HOCKEY:
+        return kespIConstants::KESPSPORTS(value);
+    default:
+        return kespIConstants::NOTDEFINED;
+    }
+}
+
+kespIConstants::KESPSPORTS kespNimb::getKespSports() const
+{
+    const kespIConstants::KESPSPORTS sport = storedSport();
+    return sport == kespIConstants::NOTDEFINED ? kespIConstants::HANDBALL : sport;
+}
+
+void kespNimb::slotConnectionEstablished()
+{
+    if (!m_localServer)
+        return;
+    m_localServer->nextPendingConnection();
+    emit showUp();
+}

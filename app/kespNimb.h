@@ -1,0 +1,56 @@
+#ifndef KESPNIMB_H
+#define KESPNIMB_H
+
+#include <QApplication>
+#include <QString>
+
+#include "kespIConstants.h"
+
+class QLocalServer;
+class QMainWindow;
+class QWidget;
+
+// The application object: brings the application up in its constructor and
+// afterwards hands videos that the desktop asks it to open to the main view.
+class kespNimb : public QApplication
+{
+    Q_OBJECT
+public:
+    kespNimb(int& argc, char** argv);
+    ~kespNimb() override;
+
+    bool event(QEvent* e) override;
+
+    // Makes sure the work folder exists.
+    bool maintainTemDir();
+
+    // The sport setting with "none" (9) turned into handball.
+    kespIConstants::KESPSPORTS getKespSports() const;
+
+    // The sport as stored in the settings (9 when unset).
+    static kespIConstants::KESPSPORTS storedSport();
+
+    QString pendingFile() const { return m_pendingFile; }
+    QMainWindow* mainWindow() const { return m_mainWindow; }
+
+    // Mainly for tests: how long the start-up event pump runs (default 500).
+    static void setStartupPumpMs(int ms);
+
+signals:
+    void showUp();
+
+private slots:
+    void slotConnectionEstablished();
+
+private:
+    // Hands the pending file to the main video view once it can take it.
+    void openPendingFile();
+
+    QString m_pendingFile;
+    QMainWindow* m_mainWindow = nullptr;
+    QWidget* m_mainVideoView = nullptr;
+    QLocalServer* m_localServer = nullptr;
+    bool m_viewReady = false;
+};
+
+#endif // KESPNIMB_H

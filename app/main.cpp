@@ -1,0 +1,23 @@
+#include "kespCSingleApplication.h"
+#include "kespNimb.h"
+
+#include <QCoreApplication>
+#include <QTextCodec>
+
+#include <cstdint>
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    kespCSingleApplication guard(kespCSingleApplication::applicationKey());
+    if (!guard.tryToRun())
+        return 0;
+
+    qRegisterMetaType<uint64_t>("uint64_t");
+
+    kespNimb* application = new kespNimb(argc, argv);
+    return application->exec();
+}

@@ -1,0 +1,180 @@
+#include "kespTestSupport.h"
+
+#include "kespCProcess.h"
+#include "kespCToolResolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+QString testRoot;
+}
+
+QString kespIsolateTestEnvironment()
+{
+    if (!testRoot.isEmpty())
+        return testRoot;
+    const QByteArray name = qgetenv("KESP_TEST_NAME").isEmpty() ? QByteArray("kesptest") : qgetenv("KESP_TEST_NAME");
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty())
+        base = "/tmp";
+    QTemporaryDir* dir = new QTemporaryDir(QString::fromLocal8Bit(base) + QStringLiteral("/") + QString::fromLocal8Bit(name)
+                                           + QStringLiteral("-XXXXXX"));
+    dir->setAutoRemove(qEnvironmentVariableIsEmpty("KESP_KEEP_TEST_FILES"));
+    testRoot = dir->path();
+    // Removed at exit by the static-lifetime owner below.
+    static QScopedPointer<QTemporaryDir> keep(dir);
+
+    const QString tmp = testRoot + QStringLiteral("/tmp");
+    const QString home = testRoot + QStringLiteral("/home");
+    QDir().mkpath(tmp);
+    QDir().mkpath(home);
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    qputenv("XDG_PICTURES_DIR", (home + QStringLiteral("/Pictures")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    return testRoot;
+}
+
+QString kespTestRoot()
+{
+    return testRoot;
+}
+
+QString kespTestFfmpeg()
+{
+    return kespCToolResolver::ffmpeg();
+}
+
+QString kespTestFfprobe()
+{
+    return kespCToolResolver::ffprobe();
+}
+
+static QString runFfmpeg(const QStringList& args, const QString& output)
+{
+    const kespCProcessResult r = kespRunProcess(kespTestFfmpeg(), args, 120000);
+    if (!kespProcessMadeFile(r, output)) {
+        std::fprintf(stderr, "ffmpeg failed (%d): %s\n", r.exitCode, r.standardError.right(2000).constData());
+        return QString();
+    }
+    return QFileInfo(output).absoluteFilePath();
+}
+
+QString kespMakeClip(const QString& folder, const kespClipSpec& spec)
+{
+    QDir().mkpath(folder);
+    const QString out = folder + QStringLiteral("/") + spec.name;
+    QFile::remove(out);
+    const QString sz = QStringLiteral("%1x%2").arg(spec.size.width()).arg(spec.size.height());
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("%1=size=%2:rate=%3:duration=%4").arg(spec.source, sz).arg(spec.fps).arg(spec.seconds)};
+    if (spec.audio) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(spec.seconds);
+    }
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v") << QStringLiteral("libx264")
+         << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-g")
+         << QString::number(spec.keyFrameInterval);
+    if (spec.audio)
+        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k");
+    args << QStringLiteral("-shortest") << out;
+    return runFfmpeg(args, out);
+}
+
+QString kespMakeColorClip(const QString& folder, const QString& name, const QList<QPair<QColor, double>>& segments,
+                          const QSize& size, int fps, bool audio, int keyFrameInterval)
+{
+    QDir().mkpath(folder);
+    const QString out = folder + QStringLiteral("/") + name;
+    QFile::remove(out);
+    const QString sz = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-y")};
+    double total = 0;
+    for (const auto& seg : segments) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("color=c=0x%1:size=%2:rate=%3:duration=%4")
+                    .arg(seg.first.name().mid(1), sz)
+                    .arg(fps)
+                    .arg(seg.second);
+        total += seg.second;
+    }
+    if (audio) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(total);
+    }
+    QString graph;
+    for (int i = 0; i < segments.size(); ++i)
+        graph += QStringLiteral("[%1:v]").arg(i);
+    graph += QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(segments.size());
+    args << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map") << QStringLiteral("[v]");
+    if (audio)
+        args << QStringLiteral("-map") << QStringLiteral("%1:a").arg(segments.size()) << QStringLiteral("-c:a")
+             << QStringLiteral("aac");
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v") << QStringLiteral("libx264")
+         << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-g")
+         << QString::number(keyFrameInterval) << out;
+    return runFfmpeg(args, out);
+}
+
+QJsonObject kespProbe(const QString& file)
+{
+    const kespCProcessResult r = kespRunProcess(kespTestFfprobe(),
+                                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                                                 QStringLiteral("-show_streams"), QStringLiteral("-of"),
+                                                 QStringLiteral("json"), QStringLiteral("file:") + file},
+                                                60000);
+    if (!r.ok())
+        return QJsonObject();
+    return QJsonDocument::fromJson(r.standardOutput).object();
+}
+
+double kespProbeDuration(const QString& file)
+{
+    const QJsonObject o = kespProbe(file);
+    if (o.isEmpty())
+        return -1;
+    return o.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+QImage kespFrameImage(const QString& video, double seconds)
+{
+    const QString out = kespTestRoot() + QStringLiteral("/frame-%1.png").arg(QRandomGenerator::global()->generate());
+    const kespCProcessResult r = kespRunProcess(
+        kespTestFfmpeg(),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-ss"), QString::number(seconds, 'f', 3), QStringLiteral("-i"), QStringLiteral("file:") + video,
+         QStringLiteral("-frames:v"), QStringLiteral("1"), out},
+        60000);
+    QImage img;
+    if (kespProcessMadeFile(r, out))
+        img.load(out);
+    QFile::remove(out);
+    return img;
+}
+
+QColor kespFrameColor(const QString& video, double seconds)
+{
+    const QImage img = kespFrameImage(video, seconds);
+    if (img.isNull())
+        return QColor();
+    const QImage small = img.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return small.pixelColor(0, 0);
+}
+
+int kespColorDistance(const QColor& a, const QColor& b)
+{
+    return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+}

@@ -1,0 +1,75 @@
+#ifndef KESPTESTSUPPORT_H
+#define KESPTESTSUPPORT_H
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+// Gives the test process files of its own: a fresh folder that becomes
+// TMPDIR, HOME and the XDG folders, and Qt's test mode for standard paths.
+// Call before any QApplication exists (KESP_TEST_MAIN does). Returns the folder.
+QString kespIsolateTestEnvironment();
+
+// The folder kespIsolateTestEnvironment made (empty before).
+QString kespTestRoot();
+
+// Resolved ffmpeg / ffprobe for tests (same resolver as the application).
+QString kespTestFfmpeg();
+QString kespTestFfprobe();
+
+struct kespClipSpec
+{
+    QString name = QStringLiteral("clip.mp4"); // file name inside the folder
+    QSize size = QSize(320, 240);
+    double seconds = 3.0;
+    int fps = 25;
+    bool audio = true;
+    int keyFrameInterval = 25;                  // -g
+    QString source = QStringLiteral("testsrc2"); // lavfi video source
+};
+
+// Makes a small H.264/AAC clip with ffmpeg's lavfi sources. Returns the
+// absolute path, or an empty string when ffmpeg failed (the output is logged).
+QString kespMakeClip(const QString& folder, const kespClipSpec& spec);
+
+// A clip whose picture is a solid colour per segment (colour, seconds), for
+// tests that check which frame is shown at a time.
+QString kespMakeColorClip(const QString& folder, const QString& name, const QList<QPair<QColor, double>>& segments,
+                          const QSize& size = QSize(320, 240), int fps = 25, bool audio = false,
+                          int keyFrameInterval = 25);
+
+// ffprobe -show_format -show_streams as JSON (empty object on failure).
+QJsonObject kespProbe(const QString& file);
+
+// Duration in seconds from the container (-1 on failure).
+double kespProbeDuration(const QString& file);
+
+// The average colour of a frame of a video at a time, read back with ffmpeg
+// (invalid colour on failure).
+QColor kespFrameColor(const QString& video, double seconds);
+
+// The picture of a frame at a time, read back with ffmpeg (null on failure).
+QImage kespFrameImage(const QString& video, double seconds);
+
+// Colour distance used by pixel tests: the largest channel difference.
+int kespColorDistance(const QColor& a, const QColor& b);
+
+// Main function for a QtTest object: isolates paths, then runs the tests in
+// a QApplication (widgets available; the platform comes from the label).
+#define KESP_TEST_MAIN(TestObject)                 \
+    int main(int argc, char** argv)                \
+    {                                              \
+        kespIsolateTestEnvironment();              \
+        QApplication app(argc, argv);              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);   \
+        TestObject tc;                             \
+        QTEST_SET_MAIN_SOURCE_PATH                 \
+        return QTest::qExec(&tc, argc, argv);      \
+    }
+
+#endif // KESPTESTSUPPORT_H
