@@ -1,0 +1,24 @@
+#ifndef HELPERS_H
+#define HELPERS_H
+
+// Media helper enumerations shared by the playback core and its callers.
+// The numbers travel between objects and must not change.
+class Helpers
+{
+public:
+    enum MpvWidgetType {
+        NoMpvWidget = 0,          // no render widget
+        GlMpvWidget = 1,          // GL render widget without parent
+        GlHostedMpvWidget = 2,    // GL render widget inside the host widget
+        GlDetachedMpvWidget = 3,  // GL render widget without parent
+        CustomMpvWidget = 4       // the render widget the caller passes in
+    };
+
+    enum ScreenshotRender {
+        VideoRender = 0,      // "video"
+        SubtitlesRender = 1,  // "subtitles"
+        WindowRender = 2      // "window": a grab of the render widget
+    };
+};
+
+#endif // HELPERS_H

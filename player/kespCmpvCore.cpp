@@ -1,0 +1,1199 @@
+#include "kespCmpvCore.h"
+
+#include "kespCDrawingAnimation.h"
+#include "kespCLogService.h"
+#include "kespCPushButton.h"
+#include "kespCmpvLogoPainter.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImage>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QThread>
+#include <QTime>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+void logFatal(const QString& text)
+{
+    kespCLogService log;
+    log.createMessage(kespILogService::FATAL, text);
+}
+
+void logWarning(const QString& text)
+{
+    kespCLogService log;
+    log.createMessage(kespILogService::WARNING, text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// kespCmpvErrorCode
+
+QVariant kespCmpvErrorCode::variant(int error)
+{
+    kespCmpvController::registerMetaTypes();
+    return QVariant::fromValue(kespCmpvErrorCode(error));
+}
+
+bool kespCmpvErrorCode::isError(const QVariant& value)
+{
+    return value.userType() == qMetaTypeId<kespCmpvErrorCode>();
+}
+
+int kespCmpvErrorCode::errorOf(const QVariant& value)
+{
+    return isError(value) ? value.value<kespCmpvErrorCode>().error() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// AudioDevice
+
+AudioDevice::AudioDevice(const QVariantMap& map)
+{
+    setFromVMap(map);
+}
+
+void AudioDevice::setFromVMap(const QVariantMap& map)
+{
+    const QString description = map.contains(QStringLiteral("description"))
+                                    ? map.value(QStringLiteral("description")).toString()
+                                    : QStringLiteral("-");
+    m_deviceName = map.contains(QStringLiteral("name")) ? map.value(QStringLiteral("name")).toString()
+                                                        : QStringLiteral("null");
+    const QString driver = m_deviceName.split(QLatin1Char('/'), Qt::KeepEmptyParts, Qt::CaseSensitive).first();
+    m_displayString = QStringLiteral("[%1] %2").arg(driver, description);
+}
+
+bool AudioDevice::operator==(const AudioDevice& other) const
+{
+    return m_deviceName == other.m_deviceName;
+}
+
+QList<AudioDevice> AudioDevice::listFromVList(const QVariantList& list)
+{
+    QList<AudioDevice> devices;
+    for (const QVariant& entry : list)
+        devices.append(AudioDevice(entry.toMap()));
+    return devices;
+}
+
+// ---------------------------------------------------------------------------
+// kespCmpvCallback
+
+kespCmpvCallback::kespCmpvCallback(const std::function<void(QVariant)>& function, QObject* parent)
+    : QObject(parent), m_function(function)
+{
+}
+
+kespCmpvCallback::~kespCmpvCallback()
+{
+    m_function = nullptr;
+}
+
+void kespCmpvCallback::reply(QVariant value)
+{
+    if (m_function)
+        m_function(value);
+    deleteLater();
+}
+
+// ---------------------------------------------------------------------------
+// kespCmpvController
+
+kespCmpvController::kespCmpvController(QObject* parent) : QObject(parent)
+{
+    registerMetaTypes();
+    m_throttler = new QTimer(this);
+    m_throttler->setInterval(83);
+    connect(m_throttler, &QTimer::timeout, this, &kespCmpvController::flushProperties, Qt::DirectConnection);
+    m_throttler->start();
+}
+
+kespCmpvController::~kespCmpvController()
+{
+    if (m_mpv.get())
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    m_pendingValues.clear();
+    m_throttledProperties.clear();
+    m_protocolList.clear();
+    // The last copy of the handle ends the libmpv client.
+    m_mpv.reset();
+}
+
+void kespCmpvController::registerMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<kespCmpvErrorCode>("kespCmpvErrorCode");
+        qRegisterMetaType<kespCmpvController::OptionList>("kespCmpvController::OptionList");
+        qRegisterMetaType<kespCmpvController::PropertyList>("kespCmpvController::PropertyList");
+        qRegisterMetaType<uint64_t>("uint64_t");
+        qRegisterMetaType<int64_t>("int64_t");
+        qRegisterMetaType<QSet<QString>>("QSet<QString>");
+        qRegisterMetaType<QList<AudioDevice>>("QList<AudioDevice>");
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+bool kespCmpvController::create(const kespCmpvController::OptionList& earlyOptions)
+{
+    m_mpv = kespMpv::Handle::fromRawHandle(mpv_create());
+    if (m_mpv.isNull()) {
+        logFatal(QStringLiteral("could not create mpv context"));
+        return false;
+    }
+    for (const MpvOption& option : earlyOptions)
+        setOptionVariant(option.name, option.value);
+    if (mpv_initialize(m_mpv) < 0) {
+        logFatal(QStringLiteral("could not initialize mpv context"));
+        m_mpv.reset();
+        return false;
+    }
+    mpv_set_wakeup_callback(m_mpv, &kespCmpvController::mpvWakeup, this);
+    m_protocolList = getPropertyVariant(QStringLiteral("protocol-list")).toStringList();
+    return true;
+}
+
+void kespCmpvController::stop()
+{
+    if (m_mpv.get())
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+}
+
+mpv_render_context* kespCmpvController::createRenderContext(mpv_render_param* params)
+{
+    mpv_render_context* render = nullptr;
+    if (!m_mpv.get() || mpv_render_context_create(&render, m_mpv, params) < 0) {
+        logFatal(QStringLiteral("Could not create render context"));
+        return nullptr;
+    }
+    return render;
+}
+
+void kespCmpvController::destroyRenderContext(mpv_render_context* render)
+{
+    if (!render)
+        return;
+    mpv_render_context_set_update_callback(render, nullptr, nullptr);
+    mpv_render_context_free(render);
+}
+
+void kespCmpvController::addHook(QString name, uint64_t selfId)
+{
+    if (m_mpv.get())
+        mpv_hook_add(m_mpv, selfId, name.toUtf8().constData(), 0);
+}
+
+void kespCmpvController::continueHook(uint64_t mpvId)
+{
+    if (m_mpv.get())
+        mpv_hook_continue(m_mpv, mpvId);
+}
+
+int kespCmpvController::observeProperties(const kespCmpvController::PropertyList& properties,
+                                          const QSet<QString>& throttled)
+{
+    int result = 0;
+    if (!m_mpv.get())
+        result = MPV_ERROR_UNINITIALIZED;
+    else {
+        for (const MpvProperty& property : properties)
+            result = qMin(result, mpv_observe_property(m_mpv, property.userData, property.name.toUtf8().constData(),
+                                                       property.format));
+    }
+    m_throttledProperties.unite(throttled);
+    return result;
+}
+
+int kespCmpvController::observeProperties(const kespCmpvController::PropertyList& properties)
+{
+    return observeProperties(properties, QSet<QString>());
+}
+
+int kespCmpvController::unobservePropertiesById(const QSet<uint64_t>& ids)
+{
+    if (!m_mpv.get())
+        return MPV_ERROR_UNINITIALIZED;
+    int result = 0;
+    for (uint64_t id : ids)
+        result = qMin(result, mpv_unobserve_property(m_mpv, id));
+    return result;
+}
+
+void kespCmpvController::setThrottleTime(int msec)
+{
+    if (!m_throttler)
+        return;
+    m_throttler->stop();
+    disconnect(m_throttler, &QTimer::timeout, this, &kespCmpvController::flushProperties);
+    connect(m_throttler, &QTimer::timeout, this, &kespCmpvController::flushProperties, Qt::DirectConnection);
+    m_throttler->setInterval(msec);
+    m_throttler->start();
+}
+
+QString kespCmpvController::clientName()
+{
+    return m_mpv.get() ? QString::fromUtf8(mpv_client_name(m_mpv)) : QString();
+}
+
+QStringList kespCmpvController::protocolList()
+{
+    return m_protocolList;
+}
+
+int64_t kespCmpvController::timeMicroseconds()
+{
+    return m_mpv.get() ? mpv_get_time_us(m_mpv) : 0;
+}
+
+unsigned long kespCmpvController::apiVersion()
+{
+    return mpv_client_api_version();
+}
+
+void kespCmpvController::setLogLevel(QString logLevel)
+{
+    if (m_mpv.get())
+        mpv_request_log_messages(m_mpv, logLevel.toUtf8().constData());
+}
+
+int kespCmpvController::setOptionVariant(QString name, const QVariant& value)
+{
+    if (!m_mpv.get())
+        return MPV_ERROR_UNINITIALIZED;
+    kespMpv::NodeBuilder node(value);
+    return mpv_set_option(m_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, node.node());
+}
+
+QVariant kespCmpvController::command(const QVariant& params)
+{
+    if (!m_mpv.get())
+        return kespCmpvErrorCode::variant(MPV_ERROR_UNINITIALIZED);
+    const bool singleText = params.userType() == QMetaType::QStringList
+                                ? params.toStringList().size() == 1
+                                : (params.userType() != QMetaType::QVariantList && params.canConvert<QString>());
+    if (singleText) {
+        const QString text = params.userType() == QMetaType::QStringList ? params.toStringList().first()
+                                                                          : params.toString();
+        const int error = mpv_command_string(m_mpv, text.toUtf8().constData());
+        return error < 0 ? kespCmpvErrorCode::variant(error) : QVariant();
+    }
+    kespMpv::NodeBuilder node(params);
+    mpv_node result;
+    const int error = mpv_command_node(m_mpv, node.node(), &result);
+    if (error < 0)
+        return kespCmpvErrorCode::variant(error);
+    const QVariant value = kespMpv::nodeToVariant(&result);
+    mpv_free_node_contents(&result);
+    return value;
+}
+
+int kespCmpvController::setPropertyVariant(QString name, const QVariant& value)
+{
+    if (!m_mpv.get())
+        return MPV_ERROR_UNINITIALIZED;
+    kespMpv::NodeBuilder node(value);
+    return mpv_set_property(m_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, node.node());
+}
+
+QVariant kespCmpvController::getPropertyVariant(QString name)
+{
+    if (!m_mpv.get())
+        return kespCmpvErrorCode::variant(MPV_ERROR_UNINITIALIZED);
+    mpv_node node;
+    const int error = mpv_get_property(m_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node);
+    if (error < 0)
+        return kespCmpvErrorCode::variant(error);
+    const QVariant value = kespMpv::nodeToVariant(&node);
+    mpv_free_node_contents(&node);
+    return value;
+}
+
+int kespCmpvController::setPropertyString(QString name, QString value)
+{
+    if (!m_mpv.get())
+        return MPV_ERROR_UNINITIALIZED;
+    return mpv_set_property_string(m_mpv, name.toUtf8().constData(), value.toUtf8().constData());
+}
+
+QString kespCmpvController::getPropertyString(QString name)
+{
+    if (!m_mpv.get())
+        return QString();
+    char* text = mpv_get_property_string(m_mpv, name.toUtf8().constData());
+    if (!text)
+        return QString();
+    const QString result = QString::fromUtf8(text);
+    mpv_free(text);
+    return result;
+}
+
+void kespCmpvController::commandAsync(const QVariant& params, kespCmpvCallback* callback)
+{
+    if (!m_mpv.get())
+        return;
+    kespMpv::NodeBuilder node(params);
+    mpv_command_node_async(m_mpv, uint64_t(reinterpret_cast<uintptr_t>(callback)), node.node());
+}
+
+void kespCmpvController::setPropertyVariantAsync(QString name, const QVariant& value, kespCmpvCallback* callback)
+{
+    if (!m_mpv.get())
+        return;
+    kespMpv::NodeBuilder node(value);
+    mpv_set_property_async(m_mpv, uint64_t(reinterpret_cast<uintptr_t>(callback)), name.toUtf8().constData(),
+                           MPV_FORMAT_NODE, node.node());
+}
+
+void kespCmpvController::getPropertyVariantAsync(QString name, kespCmpvCallback* callback)
+{
+    if (!m_mpv.get())
+        return;
+    mpv_get_property_async(m_mpv, uint64_t(reinterpret_cast<uintptr_t>(callback)), name.toUtf8().constData(),
+                           MPV_FORMAT_NODE);
+}
+
+void kespCmpvController::mpvWakeup(void* ctx)
+{
+    // Runs on a libmpv thread: no libmpv call here, only a post.
+    QMetaObject::invokeMethod(static_cast<kespCmpvController*>(ctx), "parseMpvEvents", Qt::QueuedConnection);
+}
+
+void kespCmpvController::parseMpvEvents()
+{
+    while (m_mpv.get()) {
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleMpvEvent(event);
+    }
+}
+
+QVariant kespCmpvController::propertyValue(const mpv_event_property* property, int error) const
+{
+    if (!property || !property->data)
+        return kespCmpvErrorCode::variant(error);
+    switch (property->format) {
+    case MPV_FORMAT_STRING:
+    case MPV_FORMAT_OSD_STRING:
+        return QString::fromUtf8(*static_cast<char**>(property->data));
+    case MPV_FORMAT_FLAG:
+        return bool(*static_cast<int*>(property->data));
+    case MPV_FORMAT_INT64:
+        return QVariant(qlonglong(*static_cast<int64_t*>(property->data)));
+    case MPV_FORMAT_DOUBLE:
+        return *static_cast<double*>(property->data);
+    case MPV_FORMAT_NODE:
+        return kespMpv::nodeToVariant(static_cast<mpv_node*>(property->data));
+    default:
+        return QVariant();
+    }
+}
+
+void kespCmpvController::handleMpvEvent(mpv_event* event)
+{
+    switch (event->event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        auto* msg = static_cast<mpv_event_log_message*>(event->data);
+        if (msg)
+            emit logMessageByParts(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->level),
+                                   QString::fromUtf8(msg->text));
+        break;
+    }
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+    case MPV_EVENT_COMMAND_REPLY: {
+        QVariant value;
+        if (event->event_id == MPV_EVENT_GET_PROPERTY_REPLY)
+            value = propertyValue(static_cast<mpv_event_property*>(event->data), event->error);
+        else
+            value = kespCmpvErrorCode::variant(event->error);
+        if (event->reply_userdata) {
+            auto* callback = reinterpret_cast<kespCmpvCallback*>(uintptr_t(event->reply_userdata));
+            QMetaObject::invokeMethod(callback, "reply", Qt::QueuedConnection, Q_ARG(QVariant, value));
+        }
+        break;
+    }
+    case MPV_EVENT_CLIENT_MESSAGE: {
+        auto* msg = static_cast<mpv_event_client_message*>(event->data);
+        QStringList args;
+        for (int i = 0; msg && i < msg->num_args; ++i)
+            args.append(QString::fromUtf8(msg->args[i]));
+        emit clientMessage(event->reply_userdata, args);
+        break;
+    }
+    case MPV_EVENT_VIDEO_RECONFIG:
+        videoReconfigured();
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        auto* property = static_cast<mpv_event_property*>(event->data);
+        if (!property)
+            break;
+        const QVariant value = propertyValue(property, event->error);
+        const QString name = QString::fromUtf8(property->name);
+        if (m_throttledProperties.contains(name))
+            setThrottledProperty(name, value, event->reply_userdata);
+        else
+            emit mpvPropertyChanged(name, value, event->reply_userdata);
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        auto* hook = static_cast<mpv_event_hook*>(event->data);
+        if (hook)
+            emit hookEvent(QString::fromUtf8(hook->name), event->reply_userdata, hook->id);
+        break;
+    }
+    default:
+        emit unhandledMpvEvent(int(event->event_id));
+        break;
+    }
+}
+
+void kespCmpvController::setThrottledProperty(const QString& name, const QVariant& v, uint64_t userData)
+{
+    m_pendingValues.insert(name, qMakePair(v, userData));
+}
+
+void kespCmpvController::flushProperties()
+{
+    // Taken out first: a receiver connected directly could add new values.
+    const auto pending = m_pendingValues;
+    m_pendingValues.clear();
+    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it)
+        emit mpvPropertyChanged(it.key(), it.value().first, it.value().second);
+}
+
+void kespCmpvController::videoReconfigured()
+{
+    const QVariant w = getPropertyVariant(QStringLiteral("dwidth"));
+    const QVariant h = getPropertyVariant(QStringLiteral("dheight"));
+    const int width = w.toInt();
+    const int height = h.toInt();
+    if (kespCmpvErrorCode::isError(w) || kespCmpvErrorCode::isError(h) || width <= 0 || height <= 0) {
+        if (m_lastVideoSize.width() > 0 && m_lastVideoSize.height() > 0) {
+            m_lastVideoSize = QSize(-1, -1);
+            emit videoSizeChanged(m_lastVideoSize);
+        }
+        return;
+    }
+    const QSize size(width, height);
+    if (size != m_lastVideoSize) {
+        m_lastVideoSize = size;
+        emit videoSizeChanged(size);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// kespCmpvObject
+
+namespace {
+
+qint64 secondsToMs(double seconds)
+{
+    return qint64(seconds * 1000.0); // truncates toward zero
+}
+
+const QStringList& throttledNames()
+{
+    static const QStringList names{QStringLiteral("time-pos"),
+                                   QStringLiteral("avsync"),
+                                   QStringLiteral("estimated-vf-fps"),
+                                   QStringLiteral("frame-drop-count"),
+                                   QStringLiteral("decoder-frame-drop-count"),
+                                   QStringLiteral("audio-bitrate"),
+                                   QStringLiteral("video-bitrate")};
+    return names;
+}
+
+kespCmpvController::PropertyList observedProperties()
+{
+    const QList<QPair<const char*, mpv_format>> table{
+        {"time-pos", MPV_FORMAT_DOUBLE},
+        {"pause", MPV_FORMAT_FLAG},
+        {"speed", MPV_FORMAT_DOUBLE},
+        {"mute", MPV_FORMAT_FLAG},
+        {"media-title", MPV_FORMAT_STRING},
+        {"chapter-metadata", MPV_FORMAT_NODE},
+        {"track-list", MPV_FORMAT_NODE},
+        {"chapter-list", MPV_FORMAT_NODE},
+        {"duration", MPV_FORMAT_DOUBLE},
+        {"estimated-vf-fps", MPV_FORMAT_DOUBLE},
+        {"avsync", MPV_FORMAT_DOUBLE},
+        {"frame-drop-count", MPV_FORMAT_INT64},
+        {"decoder-frame-drop-count", MPV_FORMAT_INT64},
+        {"audio-bitrate", MPV_FORMAT_DOUBLE},
+        {"video-bitrate", MPV_FORMAT_DOUBLE},
+        {"paused-for-cache", MPV_FORMAT_FLAG},
+        {"metadata", MPV_FORMAT_NODE},
+        {"audio-device-list", MPV_FORMAT_NODE},
+        {"filename", MPV_FORMAT_STRING},
+        {"file-format", MPV_FORMAT_STRING},
+        {"file-size", MPV_FORMAT_STRING},
+        {"file-date-created", MPV_FORMAT_NODE},
+        {"path", MPV_FORMAT_STRING},
+        {"seekable", MPV_FORMAT_FLAG},
+    };
+    kespCmpvController::PropertyList list;
+    for (const auto& entry : table) {
+        kespCmpvController::MpvProperty property;
+        property.name = QString::fromLatin1(entry.first);
+        property.userData = 0;
+        property.format = entry.second;
+        list.append(property);
+    }
+    return list;
+}
+
+} // namespace
+
+const QMap<QString, kespCmpvObject::PropertyHandler> kespCmpvObject::propertyDispatch =
+    kespCmpvObject::buildPropertyDispatch();
+
+QMap<QString, kespCmpvObject::PropertyHandler> kespCmpvObject::buildPropertyDispatch()
+{
+    QMap<QString, PropertyHandler> map;
+    map.insert(QStringLiteral("time-pos"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->m_currentPosition = ok && v.canConvert(QVariant::Double) ? secondsToMs(v.toDouble()) : -1000;
+        emit self->positionChanged(int(self->m_currentPosition));
+    });
+    map.insert(QStringLiteral("duration"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->m_totalTime = ok && v.canConvert(QVariant::Double) ? secondsToMs(v.toDouble()) : -1000;
+        emit self->durationChanged(int(self->m_totalTime));
+    });
+    map.insert(QStringLiteral("seekable"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->m_seekable = ok && v.canConvert(QVariant::Bool) && v.toBool();
+        if (self->m_seekable && self->m_pendingStart > 0) {
+            self->setTime(self->m_pendingStart);
+            self->m_pendingStart = -1;
+        }
+        emit self->seekableChanged(self->m_seekable);
+    });
+    map.insert(QStringLiteral("pause"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->pausedChanged(ok && v.canConvert(QVariant::Bool) ? v.toBool() : true);
+    });
+    map.insert(QStringLiteral("speed"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->m_playbackRate = ok && v.canConvert(QVariant::Double) ? v.toDouble() : 1.0;
+    });
+    map.insert(QStringLiteral("mute"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->m_muted = ok && v.canConvert(QVariant::Bool) ? v.toBool() : false;
+    });
+    map.insert(QStringLiteral("media-title"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->mediaTitleChanged(ok && v.canConvert(QVariant::String) ? v.toString() : QString());
+    });
+    map.insert(QStringLiteral("chapter-metadata"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->chapterDataChanged(ok && v.canConvert(QVariant::Map) ? v.toMap() : QVariantMap());
+    });
+    map.insert(QStringLiteral("chapter-list"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->chaptersChanged(ok && v.canConvert(QVariant::List) ? v.toList() : QVariantList());
+    });
+    map.insert(QStringLiteral("track-list"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->tracksChanged(ok && v.canConvert(QVariant::List) ? v.toList() : QVariantList());
+    });
+    map.insert(QStringLiteral("estimated-vf-fps"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->fpsChanged(ok && v.canConvert(QVariant::Double) ? v.toDouble() : 0.0);
+    });
+    map.insert(QStringLiteral("avsync"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->avsyncChanged(ok && v.canConvert(QVariant::Double) ? v.toDouble() : 0.0);
+    });
+    map.insert(QStringLiteral("frame-drop-count"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->displayFramedropsChanged(ok && v.canConvert(QVariant::LongLong) ? v.toLongLong() : 0);
+    });
+    map.insert(QStringLiteral("decoder-frame-drop-count"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->decoderFramedropsChanged(ok && v.canConvert(QVariant::LongLong) ? v.toLongLong() : 0);
+    });
+    map.insert(QStringLiteral("audio-bitrate"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->audioBitrateChanged(ok && v.canConvert(QVariant::Double) ? v.toDouble() : 0.0);
+    });
+    map.insert(QStringLiteral("video-bitrate"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->videoBitrateChanged(ok && v.canConvert(QVariant::Double) ? v.toDouble() : 0.0);
+    });
+    map.insert(QStringLiteral("metadata"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->self_metadata(ok && v.canConvert(QVariant::Map) ? v.toMap() : QVariantMap());
+    });
+    map.insert(QStringLiteral("audio-device-list"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        self->self_audioDeviceList(ok && v.canConvert(QVariant::List) ? v.toList() : QVariantList());
+    });
+    map.insert(QStringLiteral("filename"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->fileNameChanged(ok && v.canConvert(QVariant::String) ? v.toString() : QString());
+    });
+    map.insert(QStringLiteral("file-format"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->fileFormatChanged(ok && v.canConvert(QVariant::String) ? v.toString() : QString());
+    });
+    map.insert(QStringLiteral("file-date-created"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->fileCreationTimeChanged(ok && v.canConvert(QVariant::LongLong) ? v.toLongLong() : 0);
+    });
+    map.insert(QStringLiteral("file-size"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->fileSizeChanged(ok && v.canConvert(QVariant::LongLong) ? v.toLongLong() : 0);
+    });
+    map.insert(QStringLiteral("path"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
+        emit self->filePathChanged(ok && v.canConvert(QVariant::String) ? v.toString() : QString());
+    });
+    return map;
+}
+
+kespCmpvObject::kespCmpvObject(QObject* owner, const QString& clientName) : QObject(owner)
+{
+    kespCmpvController::registerMetaTypes();
+
+    m_worker = new QThread();
+    m_worker->start(QThread::InheritPriority);
+    m_ctrl = new kespCmpvController();
+    m_ctrl->moveToThread(m_worker);
+
+    connect(this, &kespCmpvObject::ctrlContinueHook, m_ctrl, &kespCmpvController::continueHook, Qt::QueuedConnection);
+    connect(this, &kespCmpvObject::ctrlCommand, m_ctrl, &kespCmpvController::command, Qt::QueuedConnection);
+    connect(this, &kespCmpvObject::ctrlSetOptionVariant, m_ctrl, &kespCmpvController::setOptionVariant,
+            Qt::QueuedConnection);
+    connect(this, &kespCmpvObject::ctrlSetPropertyVariant, m_ctrl, &kespCmpvController::setPropertyVariant,
+            Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::mpvPropertyChanged, this, &kespCmpvObject::ctrl_mpvPropertyChanged,
+            Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::hookEvent, this, &kespCmpvObject::ctrl_hookEvent, Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::unhandledMpvEvent, this, &kespCmpvObject::ctrl_unhandledMpvEvent,
+            Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::videoSizeChanged, this, &kespCmpvObject::ctrl_videoSizeChanged,
+            Qt::QueuedConnection);
+
+    kespCmpvController::OptionList early;
+    early.append({QStringLiteral("vo"), QStringLiteral("libmpv")});
+    early.append({QStringLiteral("ytdl"), QStringLiteral("no")});
+    early.append({QStringLiteral("audio-client-name"), clientName});
+    early.append({QStringLiteral("msg-level"), QStringLiteral("all=v")});
+    early.append({QStringLiteral("terminal"), QStringLiteral("yes")});
+    QMetaObject::invokeMethod(m_ctrl, "create", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, m_mpvReady),
+                              Q_ARG(kespCmpvController::OptionList, early));
+
+    connect(m_worker, SIGNAL(finished()), m_ctrl, SLOT(deleteLater()));
+
+    QSet<QString> throttled;
+    for (const QString& name : throttledNames())
+        throttled.insert(name);
+    QMetaObject::invokeMethod(m_ctrl, "observeProperties", Qt::QueuedConnection,
+                              Q_ARG(kespCmpvController::PropertyList, observedProperties()),
+                              Q_ARG(QSet<QString>, throttled));
+    QMetaObject::invokeMethod(m_ctrl, "addHook", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("on_unload")),
+                              Q_ARG(uint64_t, selfId()));
+    QMetaObject::invokeMethod(m_ctrl, "setLogLevel", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("info")));
+}
+
+kespCmpvObject::~kespCmpvObject()
+{
+    // The render context must go while the libmpv client still exists.
+    if (m_mpvWidget && m_mpvWidgetGuard)
+        delete m_mpvWidget;
+    m_mpvWidget = nullptr;
+    if (m_ctrl) {
+        QMetaObject::invokeMethod(m_ctrl, "stop", Qt::BlockingQueuedConnection);
+        m_ctrl = nullptr;
+    }
+    m_worker->quit();
+    m_worker->wait();
+    m_worker->deleteLater();
+}
+
+void kespCmpvObject::setHostLayout(QLayout* layout)
+{
+    if (!m_hostLayout)
+        m_hostLayout = layout;
+}
+
+void kespCmpvObject::setHostWindow(QMainWindow* window)
+{
+    if (!m_hostWindow)
+        m_hostWindow = window;
+}
+
+void kespCmpvObject::setHostWidget(QWidget* widget)
+{
+    m_hostWidget = widget;
+}
+
+kespCmpvWidgetInterface* kespCmpvObject::getMpvGlWidget() const
+{
+    return m_mpvWidgetGuard ? m_mpvWidget : nullptr;
+}
+
+void kespCmpvObject::setWidgetType(Helpers::MpvWidgetType widgetType, kespCmpvWidgetInterface* customWidget)
+{
+    m_widgetType = widgetType;
+    if (m_mpvWidget && m_mpvWidgetGuard)
+        delete m_mpvWidget;
+    m_mpvWidget = nullptr;
+    m_mpvWidgetGuard = nullptr;
+
+    switch (widgetType) {
+    case Helpers::GlMpvWidget:
+    case Helpers::GlDetachedMpvWidget:
+        m_mpvWidget = new kespCmpvGlWidget(this, nullptr);
+        break;
+    case Helpers::GlHostedMpvWidget:
+        m_mpvWidget = new kespCmpvGlWidget(this, m_hostWidget);
+        break;
+    case Helpers::CustomMpvWidget:
+        m_mpvWidget = customWidget;
+        if (!m_mpvWidget)
+            return;
+        break;
+    default:
+        return;
+    }
+    m_mpvWidgetGuard = m_mpvWidget->self();
+
+    if (!m_logoUrl.isEmpty())
+        m_mpvWidget->setLogoUrl(m_logoUrl);
+    m_mpvWidget->setController(m_ctrl);
+    m_mpvWidget->initMpv();
+    if (auto* gl = dynamic_cast<kespCmpvGlWidget*>(m_mpvWidget)) {
+        connect(this, SIGNAL(positionChanged(int)), gl, SLOT(setCurrentTime(int)));
+        connect(this, SIGNAL(durationChanged(int)), gl, SLOT(setDuration(int)));
+    }
+}
+
+void kespCmpvObject::setLogoUrl(const QString& filename)
+{
+    m_logoUrl = filename;
+    if (auto* w = getMpvGlWidget())
+        w->setLogoUrl(filename);
+}
+
+void kespCmpvObject::setLogoBackground(const QColor& color)
+{
+    if (auto* w = getMpvGlWidget())
+        w->setLogoBackground(color);
+}
+
+void kespCmpvObject::setDrawLogo(bool yes)
+{
+    if (auto* w = getMpvGlWidget())
+        w->setDrawLogo(yes);
+}
+
+void kespCmpvObject::showCursor()
+{
+    if (auto* w = getMpvGlWidget())
+        w->self()->setCursor(Qt::ArrowCursor);
+}
+
+void kespCmpvObject::hideCursor()
+{
+    if (auto* w = getMpvGlWidget())
+        w->self()->setCursor(Qt::BlankCursor);
+}
+
+void kespCmpvObject::sendLoadFile(const QString& source, qint64 startPosition)
+{
+    m_totalTime = 0;
+    m_currentFile = source;
+    m_pendingStart = startPosition > 0 ? startPosition : -1;
+    emit ctrlCommand(QStringList{QStringLiteral("loadfile"), source});
+}
+
+void kespCmpvObject::loadVideo(const QString& path, qint64 startPosition)
+{
+    // Only existing local files reach libmpv from here, as absolute paths, so
+    // that no text ("av://...", "--option") can become a protocol or an option.
+    // Network and disc addresses come in through urlOpen and discFilesOpen.
+    QString source = path;
+    if (!path.isEmpty() && path != m_currentFile) {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isFile()) {
+            logWarning(QStringLiteral("Video kann nicht geladen werden, die Datei fehlt: ") + path);
+            return;
+        }
+        source = info.absoluteFilePath();
+    }
+    loadSource(source, startPosition);
+}
+
+void kespCmpvObject::loadSource(const QString& source, qint64 startPosition)
+{
+    if (!source.isEmpty() && source != m_currentFile) {
+        sendLoadFile(source, startPosition);
+        return;
+    }
+    if (m_currentFile.isEmpty())
+        return;
+    setPaused(false);
+    emit playbackStarted();
+    if (startPosition > 0)
+        setTime(startPosition);
+}
+
+void kespCmpvObject::urlOpen(const QUrl& url)
+{
+    const QString source = url.isLocalFile()
+                               ? url.toLocalFile()
+                               : QUrl::fromPercentEncoding(url.toEncoded(QUrl::FullyEncoded));
+    if (url.isLocalFile())
+        loadVideo(source, -1);
+    else
+        loadSource(source, -1);
+}
+
+void kespCmpvObject::discFilesOpen(const QString& path)
+{
+    const QStringList entries = QDir(path).entryList();
+    if (entries.contains(QStringLiteral("VIDEO_TS")) || entries.contains(QStringLiteral("AUDIO_TS")))
+        loadVideo(path + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"), -1);
+    else if (entries.contains(QStringLiteral("BDMV")) || entries.contains(QStringLiteral("AACS")))
+        loadSource(QStringLiteral("bluray://") + path, -1);
+}
+
+void kespCmpvObject::reinitPlayback()
+{
+    m_pendingStart = m_currentPosition;
+    if (!m_currentFile.isEmpty())
+        emit ctrlCommand(QStringList{QStringLiteral("loadfile"), m_currentFile});
+}
+
+void kespCmpvObject::play()
+{
+    setPaused(false);
+    emit playbackStarted();
+}
+
+void kespCmpvObject::pause()
+{
+    setPaused(true);
+}
+
+void kespCmpvObject::setPaused(bool yes)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("pause"), yes);
+}
+
+void kespCmpvObject::setMute(bool yes)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("mute"), yes);
+}
+
+void kespCmpvObject::setSpeed(double speed)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("speed"), speed);
+}
+
+void kespCmpvObject::stopPlayback()
+{
+    setPaused(true);
+    setTime(0);
+    emit playbackFinished();
+}
+
+void kespCmpvObject::clearPlayback()
+{
+    emit ctrlCommand(QStringLiteral("stop"));
+    emit playbackFinished();
+}
+
+void kespCmpvObject::setTime(qint64 ms)
+{
+    const bool allowed = m_liveRecordingMode || m_totalTime == 0 || (m_totalTime > 0 && m_totalTime > ms);
+    if (!allowed) {
+        qDebug() << "tried to seek outside the video";
+        return;
+    }
+    setTimeSync(ms);
+}
+
+void kespCmpvObject::setTimeSync(qint64 ms)
+{
+    if (!m_ctrl)
+        return;
+    const QVariantList params{QStringLiteral("seek"), double(ms) / 1000.0, QStringLiteral("absolute"),
+                              QStringLiteral("exact")};
+    m_ctrl->command(QVariant(params));
+}
+
+void kespCmpvObject::seek(double amount, bool exact)
+{
+    QVariantList params{QStringLiteral("seek"), amount};
+    if (exact)
+        params.append(QStringLiteral("exact"));
+    emit ctrlCommand(params);
+}
+
+void kespCmpvObject::stepForward()
+{
+    emit ctrlCommand(QStringLiteral("frame_step"));
+}
+
+void kespCmpvObject::stepBackward()
+{
+    emit ctrlCommand(QStringLiteral("frame_back_step"));
+}
+
+void kespCmpvObject::setVolume(qint64 volume)
+{
+    static qint64 lastVolume = -1;
+    if (volume == lastVolume)
+        return;
+    lastVolume = volume;
+    emit ctrlSetPropertyVariant(QStringLiteral("volume"), QVariant(qlonglong(volume)));
+}
+
+void kespCmpvObject::setLoopPoints(double first, double end)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("ab-loop-a"), first < 0 ? QVariant(QStringLiteral("no")) : QVariant(first));
+    emit ctrlSetPropertyVariant(QStringLiteral("ab-loop-b"), end < 0 ? QVariant(QStringLiteral("no")) : QVariant(end));
+}
+
+void kespCmpvObject::setAudioTrack(qint64 id)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("aid"), QVariant(qlonglong(id)));
+}
+
+void kespCmpvObject::setSubtitleTrack(qint64 id)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("sid"), QVariant(qlonglong(id)));
+}
+
+void kespCmpvObject::setVideoTrack(qint64 id)
+{
+    emit ctrlSetPropertyVariant(QStringLiteral("vid"), QVariant(qlonglong(id)));
+}
+
+qint64 kespCmpvObject::chapter()
+{
+    return getMpvPropertyVariant(QStringLiteral("chapter")).toLongLong();
+}
+
+bool kespCmpvObject::setChapter(qint64 chapter)
+{
+    int result = MPV_ERROR_UNINITIALIZED;
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "setPropertyVariant", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(int, result), Q_ARG(QString, QStringLiteral("chapter")),
+                                  Q_ARG(QVariant, QVariant(qlonglong(chapter))));
+    return result == 0;
+}
+
+void kespCmpvObject::setSubFile(const QString& filename)
+{
+    emit ctrlSetOptionVariant(QStringLiteral("sub-files"), filename);
+}
+
+void kespCmpvObject::addSubFile(const QString& filename)
+{
+    emit ctrlCommand(QStringList{QStringLiteral("sub-add"), filename});
+}
+
+void kespCmpvObject::showMessage(const QString& message)
+{
+    emit ctrlCommand(QVariantList{QStringLiteral("show_text"), message, QStringLiteral("1000")});
+}
+
+void kespCmpvObject::screenshot(const QString& fileName, Helpers::ScreenshotRender render)
+{
+    static QMap<Helpers::ScreenshotRender, QString> methods;
+    if (methods.isEmpty()) {
+        methods.insert(Helpers::VideoRender, QStringLiteral("video"));
+        methods.insert(Helpers::SubtitlesRender, QStringLiteral("subtitles"));
+        methods.insert(Helpers::WindowRender, QStringLiteral("window"));
+    }
+    if (render == Helpers::WindowRender) {
+        if (auto* w = getMpvGlWidget())
+            w->self()->grab().save(fileName);
+        return;
+    }
+    emit ctrlCommand(QStringList{QStringLiteral("screenshot-to-file"), fileName,
+                                 methods.value(render, QStringLiteral("video"))});
+}
+
+qint64 kespCmpvObject::getAccuratePlayBackTime()
+{
+    const QVariant v = getMpvPropertyVariant(QStringLiteral("time-pos"));
+    if (kespCmpvErrorCode::isError(v) || !v.isValid())
+        return 0;
+    return secondsToMs(v.toDouble());
+}
+
+bool kespCmpvObject::eofReached()
+{
+    return getMpvPropertyVariant(QStringLiteral("eof-reached")).toBool();
+}
+
+QString kespCmpvObject::mediaTitle()
+{
+    const QVariant v = getMpvPropertyVariant(QStringLiteral("media-title"));
+    return kespCmpvErrorCode::isError(v) ? QString() : v.toString();
+}
+
+QString kespCmpvObject::mpvVersion()
+{
+    const QVariant v = getMpvPropertyVariant(QStringLiteral("mpv-version"));
+    return kespCmpvErrorCode::isError(v) ? QString() : v.toString();
+}
+
+QList<AudioDevice> kespCmpvObject::audioDevices()
+{
+    return AudioDevice::listFromVList(getMpvPropertyVariant(QStringLiteral("audio-device-list")).toList());
+}
+
+QStringList kespCmpvObject::supportedProtocols()
+{
+    return m_ctrl ? m_ctrl->protocolList() : QStringList();
+}
+
+QVariant kespCmpvObject::getMpvPropertyVariant(const QString& name)
+{
+    QVariant result = kespCmpvErrorCode::variant(MPV_ERROR_UNINITIALIZED);
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "getPropertyVariant", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(QVariant, result), Q_ARG(QString, name));
+    return result;
+}
+
+void kespCmpvObject::setMpvPropertyVariant(const QString& name, const QVariant& value)
+{
+    emit ctrlSetPropertyVariant(name, value);
+}
+
+void kespCmpvObject::setMpvOptionVariant(const QString& name, const QVariant& value)
+{
+    emit ctrlSetOptionVariant(name, value);
+}
+
+void kespCmpvObject::setCachedMpvOption(const QString& name, const QVariant& value)
+{
+    auto it = m_optionCache.constFind(name);
+    if (it != m_optionCache.constEnd() && it.value() == value)
+        return;
+    m_optionCache.insert(name, value);
+    setMpvOptionVariant(name, value);
+}
+
+QVariant kespCmpvObject::blockingMpvCommand(const QVariant& params)
+{
+    QVariant result = kespCmpvErrorCode::variant(MPV_ERROR_UNINITIALIZED);
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "command", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, params));
+    return result;
+}
+
+QVariant kespCmpvObject::blockingSetMpvPropertyVariant(const QString& name, const QVariant& value)
+{
+    int result = MPV_ERROR_UNINITIALIZED;
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "setPropertyVariant", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(int, result), Q_ARG(QString, name), Q_ARG(QVariant, value));
+    return result == 0 ? QVariant() : kespCmpvErrorCode::variant(result);
+}
+
+QVariant kespCmpvObject::blockingSetMpvOptionVariant(const QString& name, const QVariant& value)
+{
+    int result = MPV_ERROR_UNINITIALIZED;
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "setOptionVariant", Qt::BlockingQueuedConnection,
+                                  Q_RETURN_ARG(int, result), Q_ARG(QString, name), Q_ARG(QVariant, value));
+    return result == 0 ? QVariant() : kespCmpvErrorCode::variant(result);
+}
+
+void kespCmpvObject::setNotificationInterval(int msec)
+{
+    if (msec == notificationInterval)
+        return;
+    notificationInterval = msec;
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "setThrottleTime", Qt::BlockingQueuedConnection, Q_ARG(int, msec));
+}
+
+void kespCmpvObject::setDefaultNotificationInterval()
+{
+    setNotificationInterval(83);
+}
+
+void kespCmpvObject::ctrl_mpvPropertyChanged(QString name, QVariant v)
+{
+    const bool ok = v.userType() < int(QMetaType::User);
+    auto it = propertyDispatch.constFind(name);
+    if (it != propertyDispatch.constEnd())
+        it.value()(this, ok, v);
+}
+
+void kespCmpvObject::ctrl_hookEvent(QString hookName, uint64_t selfId, uint64_t mpvId)
+{
+    if (selfId != this->selfId())
+        return;
+    if (hookName == QLatin1String("on_unload")) {
+        const QVariantList playlist = getMpvPropertyVariant(QStringLiteral("playlist")).toList();
+        if (playlist.size() >= 2)
+            emit playlistChanged(playlist);
+    }
+    emit ctrlContinueHook(mpvId);
+}
+
+void kespCmpvObject::ctrl_unhandledMpvEvent(int eventNumber)
+{
+    switch (eventNumber) {
+    case MPV_EVENT_SHUTDOWN:
+    case MPV_EVENT_END_FILE:
+        emit playbackFinished();
+        break;
+    case MPV_EVENT_START_FILE:
+        emit playbackLoading();
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        emit playbackStarted();
+        break;
+    case MPV_EVENT_IDLE:
+        emit playbackIdling();
+        break;
+    default:
+        break;
+    }
+}
+
+void kespCmpvObject::ctrl_videoSizeChanged(QSize size)
+{
+    m_videoSize = size;
+    emit videoSizeChanged(size);
+}
+
+void kespCmpvObject::on_positionChanged(double position)
+{
+    m_currentPosition = secondsToMs(position);
+    emit positionChanged(int(m_currentPosition));
+}
+
+void kespCmpvObject::on_durationChanged(double duration)
+{
+    m_totalTime = secondsToMs(duration);
+    emit durationChanged(int(m_totalTime));
+}
+
+void kespCmpvObject::on_seekableChanged(bool yes)
+{
+    propertyDispatch.value(QStringLiteral("seekable"))(this, true, yes);
+}
+
+void kespCmpvObject::on_speedChanged(double speed)
+{
+    m_playbackRate = speed;
+}
+
+void kespCmpvObject::on_muteChanged(bool yes)
+{
+    m_muted = yes;
+}
+
+void kespCmpvObject::self_metadata(QVariantMap metadata)
+{
+    QVariantMap lower;
+    for (auto it = metadata.constBegin(); it != metadata.constEnd(); ++it)
+        lower.insert(it.key().toLower(), it.value());
+    emit metaDataChanged(lower);
+}
+
+void kespCmpvObject::self_audioDeviceList(const QVariantList& list)
+{
+    emit audioDeviceList(AudioDevice::listFromVList(list));
+}
