@@ -1,4 +1,5 @@
 #include "kespCSingleApplication.h"
+#include "kespCmpvCore.h"
 #include "kespNimb.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,9 @@ int main(int argc, char* argv[])
     if (!guard.tryToRun())
         return 0;
 
+    qRegisterMetaType<kespCmpvController::PropertyList>("kespCmpvController::PropertyList");
+    qRegisterMetaType<kespCmpvController::OptionList>("kespCmpvController::OptionList");
+    qRegisterMetaType<kespCmpvErrorCode>("kespCmpvErrorCode");
     qRegisterMetaType<uint64_t>("uint64_t");
 
     kespNimb* application = new kespNimb(argc, argv);

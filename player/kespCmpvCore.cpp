@@ -1197,3 +1197,345 @@ void kespCmpvObject::self_audioDeviceList(const QVariantList& list)
 {
     emit audioDeviceList(AudioDevice::listFromVList(list));
 }
+
+// ---------------------------------------------------------------------------
+// kespCmpvWidgetInterface
+
+kespCmpvWidgetInterface::kespCmpvWidgetInterface(kespCmpvObject* cmpv)
+    : m_cmpv(cmpv), m_ctrl(cmpv ? cmpv->controller() : nullptr)
+{
+}
+
+kespCmpvWidgetInterface::~kespCmpvWidgetInterface()
+{
+    m_ctrl = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// kespCmpvGlWidget
+
+static void* glMPGetNativeDisplay(const char* name)
+{
+    Q_UNUSED(name)
+    return nullptr;
+}
+
+kespCmpvGlWidget::kespCmpvGlWidget(kespCmpvObject* cmpv, QWidget* parent)
+    : QOpenGLWidget(parent), kespCmpvWidgetInterface(cmpv)
+{
+    connect(this, SIGNAL(frameSwapped()), this, SLOT(self_frameSwapped()));
+    if (m_cmpv) {
+        connect(m_cmpv, SIGNAL(playbackStarted()), this, SLOT(self_playbackStarted()));
+        connect(m_cmpv, SIGNAL(playbackFinished()), this, SLOT(self_playbackFinished()));
+    }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_deleteButton = new kespCPushButton(static_cast<kespIIconFactory::IconType>(40),
+                                         width() < 1200 ? static_cast<kespCPushButton::ButtonSize>(2)
+                                                        : static_cast<kespCPushButton::ButtonSize>(3),
+                                         this);
+    m_deleteButton->move(0, 0);
+    m_deleteButton->hide();
+    connect(m_deleteButton, SIGNAL(pressed()), this, SLOT(on_deleteAnimation()));
+}
+
+kespCmpvGlWidget::~kespCmpvGlWidget()
+{
+    // Freed here, while the facade still holds the libmpv client.
+    const bool haveContext = context() != nullptr;
+    if (haveContext)
+        makeCurrent();
+    if (m_renderContext) {
+        mpv_render_context_set_update_callback(m_renderContext, nullptr, nullptr);
+        mpv_render_context_free(m_renderContext);
+        m_renderContext = nullptr;
+    }
+    delete m_logo;
+    m_logo = nullptr;
+    if (haveContext)
+        doneCurrent();
+}
+
+void* kespCmpvGlWidget::get_proc_address(void* ctx, const char* name)
+{
+    Q_UNUSED(ctx)
+    if (qstrcmp(name, "glMPGetNativeDisplay") == 0)
+        return reinterpret_cast<void*>(&glMPGetNativeDisplay);
+    QOpenGLContext* glctx = QOpenGLContext::currentContext();
+    if (!glctx)
+        return nullptr;
+    return reinterpret_cast<void*>(glctx->getProcAddress(QByteArray(name)));
+}
+
+void kespCmpvGlWidget::render_update(void* ctx)
+{
+    // A libmpv thread: only post to the GUI thread.
+    QMetaObject::invokeMethod(static_cast<kespCmpvGlWidget*>(ctx), "maybeUpdate");
+}
+
+void kespCmpvGlWidget::initializeGL()
+{
+    if (!m_logo)
+        m_logo = new kespCmpvLogoPainter(this);
+    if (m_renderContext)
+        return;
+    mpv_handle* handle = m_ctrl ? m_ctrl->mpvHandle() : nullptr;
+    mpv_opengl_init_params glInit{&kespCmpvGlWidget::get_proc_address, this};
+    char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
+    mpv_render_param params[]{{MPV_RENDER_PARAM_API_TYPE, apiType},
+                              {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+                              {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (!handle || mpv_render_context_create(&m_renderContext, handle, params) < 0) {
+        // The widget keeps painting its logo; the owner tells the user.
+        m_renderContext = nullptr;
+        logFatal(QStringLiteral("Could not create render context"));
+        emit renderContextFailed();
+        return;
+    }
+    mpv_render_context_set_update_callback(m_renderContext, &kespCmpvGlWidget::render_update, this);
+}
+
+void kespCmpvGlWidget::resizeGL(int w, int h)
+{
+    m_width = w;
+    m_height = h;
+    const int ratio = metric(QPaintDevice::PdmDevicePixelRatio);
+    m_fbWidth = w * ratio;
+    m_fbHeight = h * ratio;
+    if (m_logo)
+        m_logo->resizeGL(width(), height());
+}
+
+void kespCmpvGlWidget::on_screenChanged()
+{
+    if (m_width > 0 && m_height > 0)
+        resizeGL(m_width, m_height);
+}
+
+void kespCmpvGlWidget::paintGL()
+{
+    if (m_drawLogo || !m_renderContext) {
+        if (m_logo)
+            m_logo->paintGL(this);
+        return;
+    }
+    beforeGL();
+    mpv_opengl_fbo fbo{int(defaultFramebufferObject()), m_fbWidth, m_fbHeight, 0};
+    int flipY = 1;
+    mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                              {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                              {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_renderContext, params);
+    afterGL();
+}
+
+void kespCmpvGlWidget::beforeGL()
+{
+    m_painter.begin(this);
+    m_painter.beginNativePainting();
+}
+
+void kespCmpvGlWidget::afterGL()
+{
+    m_painter.endNativePainting();
+
+    if (!m_timeText.isEmpty() || (m_drawCategories && !m_categoryText.isEmpty())) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(16);
+        m_painter.setFont(font);
+        m_painter.setPen(Qt::white);
+    }
+    if (!m_timeText.isEmpty())
+        m_painter.drawText(QPoint(10, 20), m_timeText);
+    if (m_drawCategories && !m_categoryText.isEmpty())
+        m_painter.drawText(QRect(QPoint(width() - 300, 5), QPoint(width() - 11, height() - 16)),
+                           Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, m_categoryText);
+
+    if (m_animation) {
+        const qint64 t = m_cmpv ? m_cmpv->getCurrentPlayBackTime() : -1000;
+        const qint64 start = m_animation->getAnimationStart();
+        const qint64 end = m_animation->getAnimationEnd();
+        const bool animated = m_animation->isAnimation();
+        const bool shown = animated ? (start <= t && t <= end) : (qAbs(t - start) <= 49);
+        if (shown) {
+            m_deleteButton->setVisible(true);
+            m_painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, true);
+            m_animation->renderPlayerAnimation(&m_painter, contentsRect().size(), t);
+        } else {
+            m_deleteButton->hide();
+        }
+    } else if (m_deleteButton->isVisible()) {
+        m_deleteButton->hide();
+    }
+    m_painter.end();
+}
+
+void kespCmpvGlWidget::maybeUpdate()
+{
+    if (!(window()->windowState() & Qt::WindowMinimized)) {
+        update();
+        return;
+    }
+    // Qt does not paint a minimized window; libmpv still wants its frames taken.
+    makeCurrent();
+    paintGL();
+    context()->swapBuffers(context()->surface());
+    if (!m_drawLogo && m_renderContext)
+        mpv_render_context_report_swap(m_renderContext);
+    doneCurrent();
+}
+
+void kespCmpvGlWidget::self_frameSwapped()
+{
+    if (!m_drawLogo && m_renderContext)
+        mpv_render_context_report_swap(m_renderContext);
+}
+
+void kespCmpvGlWidget::self_playbackStarted()
+{
+    m_drawLogo = false;
+}
+
+void kespCmpvGlWidget::self_playbackFinished()
+{
+    m_drawLogo = true;
+    update();
+}
+
+void kespCmpvGlWidget::setLogoUrl(const QString& url)
+{
+    makeCurrent();
+    if (!m_logo) {
+        m_logo = new kespCmpvLogoPainter(this);
+        if (m_cmpv)
+            connect(m_logo, SIGNAL(logoSize(QSize)), m_cmpv, SIGNAL(logoSizeChanged(QSize)));
+    }
+    m_logo->setLogoUrl(url);
+    m_logo->resizeGL(width(), height());
+    if (m_drawLogo)
+        update();
+    doneCurrent();
+}
+
+void kespCmpvGlWidget::setLogoBackground(const QColor& color)
+{
+    if (m_logo)
+        m_logo->setLogoBackground(color);
+}
+
+void kespCmpvGlWidget::setDrawLogo(bool yes)
+{
+    m_drawLogo = yes;
+    update();
+}
+
+void kespCmpvGlWidget::setDrawVideoTime(bool yes)
+{
+    m_drawVideoTime = yes;
+    m_timeText.clear();
+}
+
+void kespCmpvGlWidget::enablePlaylistTimeDrawing(bool yes)
+{
+    m_playlistTimeDrawing = yes;
+    m_timeText.clear();
+}
+
+void kespCmpvGlWidget::showCategoryOverlay(QStringList categories)
+{
+    m_categoryText.clear();
+    for (const QString& name : categories)
+        m_categoryText += name.trimmed() + QStringLiteral("\n");
+}
+
+void kespCmpvGlWidget::setCurrentTime(int time)
+{
+    if (m_playlistTimeDrawing)
+        return;
+    const qint64 previous = m_currentTime;
+    m_currentTime = time;
+    if (time >= 0 && m_drawVideoTime && (m_duration > 0 || m_playlistDuration > 0)
+        && (previous / 1000 != m_currentTime / 1000 || time < 1000))
+        generateTimeString();
+}
+
+void kespCmpvGlWidget::setDuration(int duration)
+{
+    if (m_playlistTimeDrawing)
+        return;
+    m_duration = duration;
+    if (m_drawVideoTime && m_currentTime >= 0 && duration > 0 && m_playlistDuration <= 0)
+        generateTimeString();
+}
+
+void kespCmpvGlWidget::setPlaylistDuration(int duration)
+{
+    if (m_playlistTimeDrawing)
+        return;
+    m_playlistDuration = duration;
+    if (m_drawVideoTime && duration > 0 && m_currentTime >= 0)
+        generateTimeString();
+}
+
+void kespCmpvGlWidget::showPlaylistDurationOverlay(QString overlayString)
+{
+    m_timeText = overlayString;
+}
+
+void kespCmpvGlWidget::generateTimeString()
+{
+    if (m_currentTime < 0 || (m_duration <= 0 && m_playlistDuration <= 0)) {
+        m_timeText.clear();
+        return;
+    }
+    auto format = [](qint64 ms) {
+        const QTime t(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+        return t.toString(QStringLiteral("h:mm:ss"));
+    };
+    m_timeText = format(m_currentTime) + QStringLiteral(" | ")
+                 + format(m_playlistDuration > 0 ? m_playlistDuration : m_duration);
+}
+
+void kespCmpvGlWidget::applyThrottle(int msec)
+{
+    if (!m_cmpv || m_cmpv->notificationInterval == msec)
+        return;
+    m_cmpv->notificationInterval = msec;
+    if (m_ctrl)
+        QMetaObject::invokeMethod(m_ctrl, "setThrottleTime", Qt::BlockingQueuedConnection, Q_ARG(int, msec));
+}
+
+void kespCmpvGlWidget::setAnimation(kespCDrawingAnimation* animation)
+{
+    m_animation = animation;
+    applyThrottle(m_animation && m_animation->isAnimation() ? 33 : 83);
+    if (m_animation)
+        m_deleteButton->move(width() - m_deleteButton->width() - 5, 0);
+    else if (m_deleteButton->isVisible())
+        m_deleteButton->hide();
+}
+
+void kespCmpvGlWidget::on_deleteAnimation()
+{
+    if (!m_animation)
+        return;
+    applyThrottle(83);
+    emit sig_deleteAnimation(m_animation);
+    m_animation = nullptr;
+    update();
+    m_deleteButton->hide();
+}
+
+void kespCmpvGlWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_cmpv)
+        emit m_cmpv->mouseMoved(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void kespCmpvGlWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (m_cmpv)
+        emit m_cmpv->mousePress(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    QWidget::mousePressEvent(event);
+}
