@@ -1,0 +1,370 @@
+// The facade's own rules, fed with property values as the controller would
+// deliver them: the cache, the handlers' defaults, the seek range check, the
+// pending start, loading and the de-duplicated writes.
+#include "kespCmpvCore.h"
+#include "kespTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+int g_refusedSeeks = 0;
+QtMessageHandler g_previous = nullptr;
+
+void countRefusals(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (msg.contains(QLatin1String("tried to seek outside the video")))
+        ++g_refusedSeeks;
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
+} // namespace
+
+class TestMpvFacade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void positionAndDuration_data();
+    void positionAndDuration();
+    void defaultsWithoutValue_data();
+    void defaultsWithoutValue();
+    void metadataKeysLowered();
+    void fileSize_data();
+    void fileSize();
+    void pausedForCacheIgnored();
+    void seekRangeCheck_data();
+    void seekRangeCheck();
+    void pendingStartSoughtOnce();
+    void loadVideoRules();
+    void refusesMissingFiles();
+    void eventsBecomeSignals_data();
+    void eventsBecomeSignals();
+    void volumeWrittenOnce();
+    void loopPoints();
+    void cachedOption();
+    void blockingWrappers();
+
+private:
+    void feed(const QString& name, const QVariant& value);
+    kespCmpvObject* m_cmpv = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestMpvFacade::initTestCase()
+{
+    g_previous = qInstallMessageHandler(countRefusals);
+}
+
+void TestMpvFacade::init()
+{
+    m_cmpv = new kespCmpvObject(nullptr, QStringLiteral("kespMPVplayer"));
+    QVERIFY(m_cmpv->isMpvReady());
+    m_cmpv->blockingSetMpvPropertyVariant(QStringLiteral("ao"), QStringLiteral("null"));
+    // Only the values a test feeds reach the handlers.
+    disconnect(m_cmpv->controller(), &kespCmpvController::mpvPropertyChanged, m_cmpv, nullptr);
+    g_refusedSeeks = 0;
+}
+
+void TestMpvFacade::cleanup()
+{
+    delete m_cmpv;
+    m_cmpv = nullptr;
+}
+
+void TestMpvFacade::feed(const QString& name, const QVariant& value)
+{
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_mpvPropertyChanged", Qt::DirectConnection,
+                                      Q_ARG(QString, name), Q_ARG(QVariant, value)));
+}
+
+void TestMpvFacade::positionAndDuration_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("truncated") << 1.2345 << qint64(1234);
+    QTest::newRow("tiny negative") << -0.0005 << qint64(0);
+    QTest::newRow("whole") << 3.0 << qint64(3000);
+    QTest::newRow("long video") << 7200.9999 << qint64(7200999);
+}
+
+void TestMpvFacade::positionAndDuration()
+{
+    QFETCH(double, seconds);
+    QFETCH(qint64, ms);
+    QSignalSpy pos(m_cmpv, &kespCmpvObject::positionChanged);
+    QSignalSpy dur(m_cmpv, &kespCmpvObject::durationChanged);
+    feed("time-pos", seconds);
+    feed("duration", seconds);
+    QCOMPARE(m_cmpv->getCurrentPlayBackTime(), ms);
+    QCOMPARE(m_cmpv->getTotalPlaybackTime(), ms);
+    QCOMPARE(pos.takeFirst().at(0).toInt(), int(ms));
+    QCOMPARE(dur.takeFirst().at(0).toInt(), int(ms));
+}
+
+void TestMpvFacade::defaultsWithoutValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wrongType"); // a value of the wrong type instead of none
+    QTest::newRow("no value") << "" << false;
+    QTest::newRow("wrong type") << "" << true;
+}
+
+void TestMpvFacade::defaultsWithoutValue()
+{
+    QFETCH(bool, wrongType);
+    const QVariant none = wrongType ? QVariant(QVariantMap{{"x", 1}})
+                                    : kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE);
+    feed("speed", 2.0);
+    feed("mute", true);
+    feed("seekable", true);
+    QCOMPARE(m_cmpv->getPlaybackrate(), 2.0);
+    QVERIFY(m_cmpv->isMuted());
+    QVERIFY(m_cmpv->isSeekable());
+
+    QSignalSpy pos(m_cmpv, &kespCmpvObject::positionChanged);
+    QSignalSpy dur(m_cmpv, &kespCmpvObject::durationChanged);
+    QSignalSpy seekable(m_cmpv, &kespCmpvObject::seekableChanged);
+    QSignalSpy paused(m_cmpv, &kespCmpvObject::pausedChanged);
+    QSignalSpy title(m_cmpv, &kespCmpvObject::mediaTitleChanged);
+    QSignalSpy fps(m_cmpv, &kespCmpvObject::fpsChanged);
+    QSignalSpy drops(m_cmpv, &kespCmpvObject::displayFramedropsChanged);
+    QSignalSpy tracks(m_cmpv, &kespCmpvObject::tracksChanged);
+    QSignalSpy meta(m_cmpv, &kespCmpvObject::metaDataChanged);
+    QSignalSpy devices(m_cmpv, &kespCmpvObject::audioDeviceList);
+    for (const char* name : {"time-pos", "duration", "seekable", "pause", "speed", "mute", "media-title",
+                             "estimated-vf-fps", "frame-drop-count", "track-list", "audio-device-list"})
+        feed(name, none);
+    feed("metadata", wrongType ? QVariant(1.5) : none);
+
+    QCOMPARE(m_cmpv->getCurrentPlayBackTime(), qint64(-1000));
+    QCOMPARE(pos.takeFirst().at(0).toInt(), -1000);
+    QCOMPARE(m_cmpv->getTotalPlaybackTime(), qint64(-1000));
+    QCOMPARE(dur.takeFirst().at(0).toInt(), -1000);
+    QVERIFY(!m_cmpv->isSeekable());
+    QCOMPARE(seekable.takeFirst().at(0).toBool(), false);
+    QCOMPARE(paused.takeFirst().at(0).toBool(), true);
+    QCOMPARE(m_cmpv->getPlaybackrate(), 1.0);
+    QVERIFY(!m_cmpv->isMuted());
+    QCOMPARE(title.takeFirst().at(0).toString(), QString());
+    QCOMPARE(fps.takeFirst().at(0).toDouble(), 0.0);
+    QCOMPARE(drops.takeFirst().at(0).value<int64_t>(), int64_t(0));
+    QVERIFY(tracks.takeFirst().at(0).toList().isEmpty());
+    QVERIFY(meta.takeFirst().at(0).toMap().isEmpty());
+    QVERIFY(devices.takeFirst().at(0).value<QList<AudioDevice>>().isEmpty());
+}
+
+void TestMpvFacade::metadataKeysLowered()
+{
+    QSignalSpy meta(m_cmpv, &kespCmpvObject::metaDataChanged);
+    feed("metadata", QVariantMap{{"Title", "Spiel"}, {"ARTIST", "Verein"}});
+    const QVariantMap got = meta.takeFirst().at(0).toMap();
+    QCOMPARE(got, (QVariantMap{{"title", "Spiel"}, {"artist", "Verein"}}));
+}
+
+void TestMpvFacade::fileSize_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("text number") << QVariant(QStringLiteral("512")) << qint64(512);
+    QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << qint64(0);
+    QTest::newRow("integer") << QVariant(qlonglong(1) << 33) << (qint64(1) << 33);
+}
+
+void TestMpvFacade::fileSize()
+{
+    QFETCH(QVariant, value);
+    QFETCH(qint64, size);
+    QSignalSpy spy(m_cmpv, &kespCmpvObject::fileSizeChanged);
+    feed("file-size", value);
+    QCOMPARE(spy.takeFirst().at(0).value<int64_t>(), int64_t(size));
+}
+
+void TestMpvFacade::pausedForCacheIgnored()
+{
+    QSignalSpy paused(m_cmpv, &kespCmpvObject::pausedChanged);
+    QSignalSpy seekable(m_cmpv, &kespCmpvObject::seekableChanged);
+    feed("paused-for-cache", true);
+    feed("no-such-name", 1);
+    QCOMPARE(paused.count() + seekable.count(), 0);
+    QCOMPARE(kespCmpvObject::propertyDispatch.size(), 23);
+}
+
+void TestMpvFacade::seekRangeCheck_data()
+{
+    QTest::addColumn<double>("durationSeconds"); // < -100: leave the total time at 0
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<qint64>("target");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("unknown total passes") << -1000.0 << false << qint64(999999) << false;
+    QTest::newRow("at the end") << 0.9 << false << qint64(900) << true;
+    QTest::newRow("just before the end") << 0.9 << false << qint64(899) << false;
+    QTest::newRow("beyond") << 0.9 << false << qint64(5000) << true;
+    QTest::newRow("negative target, known total") << 0.9 << false << qint64(-10) << false;
+    QTest::newRow("no duration") << -1.0 << false << qint64(10) << true;
+    QTest::newRow("no duration, live") << -1.0 << true << qint64(10) << false;
+    QTest::newRow("beyond, live") << 0.9 << true << qint64(5000) << false;
+}
+
+void TestMpvFacade::seekRangeCheck()
+{
+    QFETCH(double, durationSeconds);
+    QFETCH(bool, live);
+    QFETCH(qint64, target);
+    QFETCH(bool, refused);
+    if (durationSeconds > -100) {
+        if (durationSeconds < 0)
+            feed("duration", kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE));
+        else
+            feed("duration", durationSeconds);
+    }
+    m_cmpv->setLiveRecordingMode(live);
+    m_cmpv->setTime(target);
+    QCOMPARE(g_refusedSeeks, refused ? 1 : 0);
+}
+
+void TestMpvFacade::pendingStartSoughtOnce()
+{
+    const QString file = m_dir.path() + "/a.mp4";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+
+    m_cmpv->loadVideo(file, 3000);
+    QCOMPARE(m_cmpv->getTotalPlaybackTime(), qint64(0));
+    // A total time below the pending start makes the one seek visible as a refusal.
+    feed("duration", 1.0);
+    feed("seekable", true);
+    QCOMPARE(g_refusedSeeks, 1);
+    feed("seekable", true);
+    QCOMPARE(g_refusedSeeks, 1);
+
+    // No pending start: only the signal.
+    QSignalSpy seekable(m_cmpv, &kespCmpvObject::seekableChanged);
+    feed("seekable", true);
+    QCOMPARE(seekable.count(), 1);
+    QCOMPARE(g_refusedSeeks, 1);
+}
+
+void TestMpvFacade::loadVideoRules()
+{
+    QSignalSpy started(m_cmpv, &kespCmpvObject::playbackStarted);
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    m_cmpv->loadVideo(QString(), 500); // nothing loaded: nothing happens
+    QCOMPARE(started.count() + commands.count(), 0);
+
+    const QString file = m_dir.path() + "/b.mp4";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    feed("duration", 9.0);
+    m_cmpv->loadVideo(file, 0);
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", file}));
+    QCOMPARE(m_cmpv->getCurrentVideo(), file);
+    QCOMPARE(m_cmpv->getTotalPlaybackTime(), qint64(0));
+    feed("seekable", true);
+    QCOMPARE(g_refusedSeeks, 0); // start position 0 sets no pending start
+
+    // The same file again resumes it instead of reloading.
+    commands.clear();
+    m_cmpv->loadVideo(file, -1);
+    QCOMPARE(commands.count(), 0);
+    QCOMPARE(started.count(), 1);
+    m_cmpv->loadVideo(QString(), -1);
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(commands.count(), 0);
+}
+
+void TestMpvFacade::refusesMissingFiles()
+{
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    for (const QString& bad : {m_dir.path() + "/missing.mp4", QStringLiteral("av://lavfi:testsrc"),
+                               QStringLiteral("--vo=x11"), m_dir.path()})
+        m_cmpv->loadVideo(bad, -1);
+    QCOMPARE(commands.count(), 0);
+    QVERIFY(m_cmpv->getCurrentVideo().isEmpty());
+}
+
+void TestMpvFacade::eventsBecomeSignals_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("shutdown") << 1 << QByteArray(SIGNAL(playbackFinished()));
+    QTest::newRow("start file") << 6 << QByteArray(SIGNAL(playbackLoading()));
+    QTest::newRow("end file") << 7 << QByteArray(SIGNAL(playbackFinished()));
+    QTest::newRow("file loaded") << 8 << QByteArray(SIGNAL(playbackStarted()));
+    QTest::newRow("idle") << 11 << QByteArray(SIGNAL(playbackIdling()));
+}
+
+void TestMpvFacade::eventsBecomeSignals()
+{
+    QFETCH(int, event);
+    QFETCH(QByteArray, signal);
+    QSignalSpy spy(m_cmpv, signal.constData());
+    QSignalSpy finished(m_cmpv, &kespCmpvObject::playbackFinished);
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection, Q_ARG(int, 20)));
+    QCOMPARE(spy.count() + finished.count(), 0); // a seek event means nothing here
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection, Q_ARG(int, event)));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestMpvFacade::volumeWrittenOnce()
+{
+    m_cmpv->setVolume(50);
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("volume")).toDouble(), 50.0);
+    m_cmpv->blockingSetMpvPropertyVariant(QStringLiteral("volume"), 30);
+    m_cmpv->setVolume(50); // the same value again: not written
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("volume")).toDouble(), 30.0);
+    // The memory is shared by every facade of the process.
+    kespCmpvObject other;
+    other.setVolume(50);
+    QCOMPARE(other.getMpvPropertyVariant(QStringLiteral("volume")).toDouble(), 100.0);
+    other.setVolume(60);
+    QCOMPARE(other.getMpvPropertyVariant(QStringLiteral("volume")).toDouble(), 60.0);
+}
+
+void TestMpvFacade::loopPoints()
+{
+    m_cmpv->setLoopPoints(-1, 10.5);
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("ab-loop-a")).toString(), QStringLiteral("no"));
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("ab-loop-b")).toDouble(), 10.5);
+}
+
+void TestMpvFacade::cachedOption()
+{
+    QSignalSpy writes(m_cmpv, &kespCmpvObject::ctrlSetOptionVariant);
+    m_cmpv->setCachedMpvOption(QStringLiteral("hwdec"), QStringLiteral("no"));
+    m_cmpv->setCachedMpvOption(QStringLiteral("hwdec"), QStringLiteral("no"));
+    QCOMPARE(writes.count(), 1);
+    m_cmpv->setCachedMpvOption(QStringLiteral("hwdec"), QStringLiteral("auto"));
+    QCOMPARE(writes.count(), 2);
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("hwdec")).toString(), QStringLiteral("auto"));
+}
+
+void TestMpvFacade::blockingWrappers()
+{
+    QVERIFY(!m_cmpv->blockingSetMpvPropertyVariant(QStringLiteral("speed"), 1.25).isValid());
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("speed")).toDouble(), 1.25);
+    const QVariant bad = m_cmpv->blockingSetMpvPropertyVariant(QStringLiteral("no-such-property"), 1);
+    QVERIFY(kespCmpvErrorCode::errorOf(bad) < 0);
+    QVERIFY(kespCmpvErrorCode::errorOf(m_cmpv->blockingMpvCommand(QStringLiteral("no_such_command"))) < 0);
+    QVERIFY(!m_cmpv->mpvVersion().isEmpty());
+    QCOMPARE(m_cmpv->getAccuratePlayBackTime(), qint64(0)); // nothing loaded
+    QVERIFY(m_cmpv->supportedProtocols().contains(QStringLiteral("file")));
+    QVERIFY(!m_cmpv->setChapter(3)); // no file, no chapters
+    m_cmpv->setNotificationInterval(33);
+    QCOMPARE(m_cmpv->notificationInterval, 33);
+    m_cmpv->setDefaultNotificationInterval();
+    QCOMPARE(m_cmpv->notificationInterval, 83);
+}
+
+KESP_TEST_MAIN(TestMpvFacade)
+#include "test_mpvfacade.moc"
