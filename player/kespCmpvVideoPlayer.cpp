@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
+#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QWindow>
@@ -180,7 +181,21 @@ void kespCmpvVideoPlayer::loadVideo(const QString& path)
 {
     const QString current = getCurrentVideo();
     if (!path.isEmpty() && path != current) {
-        command(QVariantList{QStringLiteral("loadfile"), path, QStringLiteral("replace")});
+        // Only existing local files, as absolute paths: no text may become a
+        // libmpv protocol or option.
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            kespCLogService log;
+            log.createMessage(kespILogService::WARNING,
+                              QStringLiteral("Video kann nicht geladen werden, die Datei fehlt: ") + path);
+            return;
+        }
+        const QString file = info.absoluteFilePath();
+        if (file == current) {
+            play();
+            return;
+        }
+        command(QVariantList{QStringLiteral("loadfile"), file, QStringLiteral("replace")});
         play();
         m_loaded = true;
         if (m_mutedPlayer)
