@@ -112,6 +112,9 @@ kespCmpvController::kespCmpvController(QObject* parent) : QObject(parent)
 {
     registerMetaTypes();
     m_throttler = new QTimer(this);
+    // A coarse timer may fire up to 5 % early, which would break the promise
+    // of at most one delivery per interval.
+    m_throttler->setTimerType(Qt::PreciseTimer);
     m_throttler->setInterval(83);
     connect(m_throttler, &QTimer::timeout, this, &kespCmpvController::flushProperties, Qt::DirectConnection);
     m_throttler->start();

@@ -172,12 +172,13 @@ void TestMpvController::throttleHoldsIntervalInRealTime()
     }
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(times.size(), kThrottled.size());
+    // The timer keeps to its schedule: a late flush is followed by an early
+    // one, never by an extra one, so n flushes span at least n - 2 intervals.
     for (auto it = times.constBegin(); it != times.constEnd(); ++it) {
         const QList<qint64>& t = it.value();
         QVERIFY2(t.size() <= elapsed / interval + 1, qPrintable(it.key()));
-        for (int i = 1; i < t.size(); ++i)
-            QVERIFY2(t.at(i) - t.at(i - 1) >= interval * 9 / 10,
-                     qPrintable(QStringLiteral("%1: %2 ms apart").arg(it.key()).arg(t.at(i) - t.at(i - 1))));
+        QVERIFY2((t.size() - 1) * interval <= t.last() - t.first() + interval,
+                 qPrintable(QStringLiteral("%1: %2 deliveries in %3 ms").arg(it.key()).arg(t.size()).arg(t.last() - t.first())));
     }
     QVERIFY(fed > 2 * 12); // the throttle really had more to hold back than it let through
 }

@@ -1,4 +1,281 @@
-#include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+// Real playback under X with Mesa's software renderer: a clip that is red
+// for 2 s and then green for 2 s plays in the render widget, and the
+// widget's framebuffer is read back.
+#include "kespCmpvCore.h"
+#include "kespTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+const int kWait = 20000; // generous: software GL on a loaded machine
+
+// One player as the application builds it: a host widget, the facade and its
+// render widget inside the host.
+struct Player
+{
+    std::unique_ptr<QWidget> host;
+    kespCmpvObject* cmpv = nullptr;
+    kespCmpvGlWidget* gl = nullptr;
+
+    explicit Player(const QString& logo)
+    {
+        host.reset(new QWidget);
+        host->resize(640, 480);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        cmpv = new kespCmpvObject(nullptr, QStringLiteral("kespMPVplayer"));
+        cmpv->blockingSetMpvOptionVariant(QStringLiteral("hwdec"), QStringLiteral("no"));
+        cmpv->blockingSetMpvOptionVariant(QStringLiteral("ao"), QStringLiteral("null"));
+        cmpv->setHostWidget(host.get());
+        cmpv->setWidgetType(Helpers::GlHostedMpvWidget);
+        cmpv->setLogoUrl(logo);
+        gl = dynamic_cast<kespCmpvGlWidget*>(cmpv->getMpvGlWidget());
+        layout->addWidget(gl);
+        gl->setLogoBackground(Qt::blue);
+        host->show();
+    }
+    ~Player() { delete cmpv; }
+
+    QColor at(int x, int y)
+    {
+        const QImage image = gl->grabFramebuffer();
+        return image.pixelColor(x * image.width() / gl->width(), y * image.height() / gl->height());
+    }
+    bool centreIs(const QColor& c) { return kespColorDistance(at(gl->width() / 2, gl->height() / 2), c) < 48; }
+    bool cornerIs(const QColor& c) { return kespColorDistance(at(3, 3), c) < 48; }
+
+    // An exact seek that has finished: libmpv restarted playback at the target.
+    bool seekTo(qint64 ms)
+    {
+        QSignalSpy events(cmpv->controller(), &kespCmpvController::unhandledMpvEvent);
+        cmpv->setTime(ms);
+        auto restarted = [&] {
+            for (const auto& args : events)
+                if (args.at(0).toInt() == MPV_EVENT_PLAYBACK_RESTART)
+                    return true;
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!(restarted() && cmpv->getAccuratePlayBackTime() == ms) && clock.elapsed() < kWait)
+            QTest::qWait(20);
+        return restarted() && cmpv->getAccuratePlayBackTime() == ms;
+    }
+};
+
+} // namespace
+
+class TestMpvPlayback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void logoThenFramesThenLogo();
+    void transport();
+    void pendingStartPosition();
+    void throttledPosition();
+    void renderWidgetGoesFirst();
+    void destroyWhilePlaying();
+
+private:
+    QString copyOfClip(const QString& name);
+    QString m_clip;
+    QString m_logo;
+};
+
+void TestMpvPlayback::initTestCase()
+{
+    const QString folder = kespTestRoot() + QStringLiteral("/clips");
+    m_clip = kespMakeColorClip(folder, QStringLiteral("redgreen.mp4"), {{Qt::red, 2.0}, {Qt::green, 2.0}});
+    QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the test clip");
+    QImage logo(100, 100, QImage::Format_ARGB32);
+    logo.fill(Qt::white);
+    m_logo = folder + QStringLiteral("/logo.png");
+    QVERIFY(logo.save(m_logo));
+}
+
+QString TestMpvPlayback::copyOfClip(const QString& name)
+{
+    const QString copy = QFileInfo(m_clip).absolutePath() + QLatin1Char('/') + name;
+    QFile::remove(copy);
+    return QFile::copy(m_clip, copy) ? copy : QString();
+}
+
+void TestMpvPlayback::logoThenFramesThenLogo()
+{
+    Player p(m_logo);
+    QVERIFY(p.cmpv->isMpvReady());
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // Before playback: logo (white) on the logo background (blue), even with a render context.
+    QVERIFY(p.centreIs(Qt::white));
+    QVERIFY(p.cornerIs(Qt::blue));
+
+    QSignalSpy finished(p.cmpv, &kespCmpvObject::playbackFinished);
+    QSignalSpy sizes(p.cmpv, &kespCmpvObject::videoSizeChanged);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getTotalPlaybackTime() > 3900, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getVideoSize(), QSize(320, 240), kWait);
+    QCOMPARE(sizes.count(), 1);
+
+    p.cmpv->pause();
+    QVERIFY(p.seekTo(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    QVERIFY(p.cornerIs(Qt::red)); // the video fills the widget: no logo left
+
+    QVERIFY(p.seekTo(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+
+    // Play out the last second: the logo returns.
+    finished.clear();
+    p.cmpv->play();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->drawsLogo(), kWait);
+    QVERIFY(p.centreIs(Qt::white));
+    QVERIFY(p.cornerIs(Qt::blue));
+}
+
+void TestMpvPlayback::transport()
+{
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
+    QVERIFY(p.seekTo(1000));
+
+    // One frame is 40 ms at 25 fps; the underscore names act on this libmpv.
+    p.cmpv->stepForward();
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(1040), kWait);
+    p.cmpv->stepForward();
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(1080), kWait);
+    p.cmpv->stepBackward();
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(1040), kWait);
+    QVERIFY(!kespCmpvErrorCode::isError(p.cmpv->blockingMpvCommand(QVariantList{"show_text", "Hallo", "1000"})));
+
+    // Frame steps leave libmpv paused; the speed and mute writes come back through the cache.
+    QCOMPARE(p.cmpv->getMpvPropertyVariant(QStringLiteral("pause")).toBool(), true);
+    p.cmpv->setSpeed(2.0);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getPlaybackrate(), 2.0, kWait);
+    p.cmpv->setMute(true);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isMuted(), kWait);
+    p.cmpv->setMute(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.cmpv->isMuted(), kWait);
+
+    QSignalSpy paused(p.cmpv, &kespCmpvObject::pausedChanged);
+    p.cmpv->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty() && !paused.last().at(0).toBool(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getCurrentPlayBackTime() > 1200, kWait);
+
+    // stop: paused at 0 with the file kept; clear: unloaded.
+    QSignalSpy finished(p.cmpv, &kespCmpvObject::playbackFinished);
+    p.cmpv->stopPlayback();
+    QCOMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(0), kWait);
+    QVERIFY(p.gl->drawsLogo());
+    QVERIFY(!p.cmpv->getMpvPropertyVariant(QStringLiteral("path")).toString().isEmpty());
+    p.cmpv->clearPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(kespCmpvErrorCode::isError(p.cmpv->getMpvPropertyVariant(QStringLiteral("path"))), kWait);
+    QCOMPARE(p.cmpv->getCurrentVideo(), m_clip);
+}
+
+void TestMpvPlayback::pendingStartPosition()
+{
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(2000), kWait);
+    p.cmpv->setDrawLogo(false);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+
+    // The same file again seeks without reloading.
+    QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
+    p.cmpv->loadVideo(m_clip, 500);
+    p.cmpv->setPaused(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(p.cmpv->getAccuratePlayBackTime() - 500) <= 60, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    QCOMPARE(loading.count(), 0);
+
+    // Reloading (as after a separation toggle) continues at the cached position.
+    const QString copy = copyOfClip(QStringLiteral("second.mp4"));
+    QVERIFY(!copy.isEmpty());
+    p.cmpv->loadVideo(copy, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(3000), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getCurrentPlayBackTime(), qint64(3000), kWait);
+    p.cmpv->reinitPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(loading.count() >= 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(3000), kWait);
+}
+
+void TestMpvPlayback::throttledPosition()
+{
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    QElapsedTimer clock;
+    QList<qint64> times;
+    QMutex lock;
+    // Measured where the controller emits, so that queueing on a busy GUI
+    // thread cannot bunch them up.
+    connect(p.cmpv->controller(), &kespCmpvController::mpvPropertyChanged, p.cmpv->controller(),
+            [&](QString name, QVariant, uint64_t) {
+                if (name == QLatin1String("time-pos")) {
+                    QMutexLocker locked(&lock);
+                    times.append(clock.elapsed());
+                }
+            },
+            Qt::DirectConnection);
+    clock.start();
+    QSignalSpy finished(p.cmpv, &kespCmpvObject::playbackFinished);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kWait);
+    QList<qint64> seen;
+    {
+        QMutexLocker locked(&lock);
+        seen = times;
+    }
+    QVERIFY(seen.size() > 5);
+    // libmpv reports the position every frame (25 a second); the facade gets
+    // at most one per 83 ms. The timer keeps to its schedule, so a late
+    // delivery is followed by an early one but never by an extra one.
+    const qint64 span = seen.last() - seen.first();
+    QVERIFY2((seen.size() - 1) * 83 <= span + 83,
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(seen.size()).arg(span)));
+    QVERIFY2(seen.size() < 100, qPrintable(QString::number(seen.size()))); // 4 s at 25 fps: 100 frames
+}
+
+void TestMpvPlayback::renderWidgetGoesFirst()
+{
+    // The host (and with it the render widget) may go before the facade.
+    auto p = std::make_unique<Player>(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p->gl->hasRenderContext(), kWait);
+    p->cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p->cmpv->getCurrentPlayBackTime() > 200, kWait);
+    p->host.reset();
+    QVERIFY(!p->cmpv->getMpvGlWidget());
+    p->cmpv->setLogoUrl(m_logo); // nothing to forward to: no effect
+    p.reset();
+}
+
+void TestMpvPlayback::destroyWhilePlaying()
+{
+    auto p = std::make_unique<Player>(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p->gl->hasRenderContext(), kWait);
+    p->cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p->cmpv->getCurrentPlayBackTime() > 500, kWait);
+    QElapsedTimer clock;
+    clock.start();
+    delete p->cmpv;
+    p->cmpv = nullptr;
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+}
+
+KESP_TEST_MAIN(TestMpvPlayback)
 #include "test_mpvplayback.moc"
