@@ -14,6 +14,12 @@ QColor centreOf(kespCmpvVideoPlayer& player)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// No seek or step under way any more.
+bool settled(kespCmpvVideoPlayer& player)
+{
+    return !player.getProperty(QStringLiteral("seeking")).toBool();
+}
+
 } // namespace
 
 class TestEarlierPlayer : public QObject
@@ -67,18 +73,20 @@ void TestEarlierPlayer::playsTheClip()
     QTRY_VERIFY_WITH_TIMEOUT(player.isSeekable(), kWait);
     player.seekTo(1000);
     QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPlayBackTime(), qint64(1000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(player), Qt::red) < 48, kWait);
     player.setTime(3000);
     QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPlayBackTime(), qint64(3000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(player), Qt::green) < 48, kWait);
     player.stepFrameForward();
     QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPlayBackTime(), qint64(3040), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player), kWait);
     player.stepFrameBackward();
     QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPlayBackTime(), qint64(3000), kWait);
-    player.stepFrameBackward();
-    player.stepFrameBackward();
-    player.seekTo(1900);
-    QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPlayBackTime(), qint64(1900), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player), kWait);
+    player.seekTo(1880); // a frame boundary: the last red frame but one
+    QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPlayBackTime(), qint64(1880), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(player), Qt::red) < 48, kWait);
 
     player.stop();

@@ -45,6 +45,7 @@ private slots:
     void refusesMissingFiles();
     void eventsBecomeSignals_data();
     void eventsBecomeSignals();
+    void hooksOfThisFacadeOnly();
     void volumeWrittenOnce();
     void loopPoints();
     void cachedOption();
@@ -314,6 +315,23 @@ void TestMpvFacade::eventsBecomeSignals()
     QCOMPARE(spy.count() + finished.count(), 0); // a seek event means nothing here
     QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection, Q_ARG(int, event)));
     QCOMPARE(spy.count(), 1);
+}
+
+void TestMpvFacade::hooksOfThisFacadeOnly()
+{
+    QSignalSpy continued(m_cmpv, &kespCmpvObject::ctrlContinueHook);
+    QSignalSpy playlist(m_cmpv, &kespCmpvObject::playlistChanged);
+    const uint64_t mine = uint64_t(reinterpret_cast<uintptr_t>(m_cmpv));
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_hookEvent", Qt::DirectConnection,
+                                      Q_ARG(QString, QStringLiteral("on_unload")), Q_ARG(uint64_t, mine + 8),
+                                      Q_ARG(uint64_t, uint64_t(11))));
+    QCOMPARE(continued.count(), 0); // another facade's hook
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_hookEvent", Qt::DirectConnection,
+                                      Q_ARG(QString, QStringLiteral("on_unload")), Q_ARG(uint64_t, mine),
+                                      Q_ARG(uint64_t, uint64_t(12))));
+    QCOMPARE(continued.count(), 1);
+    QCOMPARE(continued.first().at(0).value<uint64_t>(), uint64_t(12));
+    QCOMPARE(playlist.count(), 0); // an empty playlist is not announced
 }
 
 void TestMpvFacade::volumeWrittenOnce()
