@@ -276,7 +276,9 @@ QPixmap ProgressCircle::generatePixmap() const
         painter.setBrush(COLOR_KESPDARKBLUE);
         painter.setPen(COLOR_KESPDARKBLUE);
         const int span = static_cast<int>(qMin(m_visibleValue, m_maximum) * -360.0 * 16.0 / m_maximum);
-        painter.drawPie(outer, 1440, span);
+        // An empty pie would still stroke its two radii as a line at twelve.
+        if (span != 0)
+            painter.drawPie(outer, 1440, span);
         percent = static_cast<double>(m_value) / m_maximum * 100.0;
     }
 

@@ -153,6 +153,9 @@ void TestProgressCircle::ringIsProportional()
         QVERIFY2(looksLike(seen, expected),
                  qPrintable(QStringLiteral("%1 degrees: %2").arg(angle).arg(seen.name())));
     }
+    // Nothing dark blue at twelve o'clock when nothing is done.
+    if (value == 0)
+        QVERIFY(looksLike(image.pixelColor(100, 8), COLOR_KESPLIGHTGRAY));
     // The inner disc stays white around the text, the corners transparent.
     QCOMPARE(image.pixelColor(100, 50), QColor(Qt::white));
     QCOMPARE(image.pixelColor(1, 1).alpha() == 0 || image.pixelColor(1, 1) == circle.palette().window().color(), true);
