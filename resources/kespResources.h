@@ -4,7 +4,7 @@
 // Registers the application's compiled-in pictures (icons, pressed icons,
 // court and ball pictures). They live in a static library, whose resource
 // initialiser the linker would otherwise drop, so every user of a
-// "://Resources/..." path calls this before loading one. Safe to call any
+// resource path calls this before loading a picture. Safe to call any
 // number of times, from any thread.
 void kespInitResources();
 
