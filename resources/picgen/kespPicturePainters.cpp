@@ -705,12 +705,15 @@ void gProgress(QPainter& p, const Ink& ink)
 void gRepeat(QPainter& p, const Ink& ink) { loopArrows(p, ink); }
 void gAddSeparator(QPainter& p, const Ink& ink)
 {
+    // two list entries with a separator put between them
     fill(p, ink);
-    p.drawRoundedRect(QRectF(22, 30, 16, 40), 3, 3);
-    p.drawRoundedRect(QRectF(62, 30, 16, 40), 3, 3);
-    stroke(p, ink, 5);
-    p.drawLine(QPointF(50, 22), QPointF(50, 78));
-    badgePlus(p, ink, QPointF(50, 50));
+    p.drawRoundedRect(QRectF(22, 25, 40, 12), 3, 3);
+    p.drawRoundedRect(QRectF(22, 63, 40, 12), 3, 3);
+    QPen dash(ink.fg, 5, Qt::SolidLine, Qt::FlatCap);
+    dash.setDashPattern({1.2, 0.8});
+    p.setPen(dash);
+    p.drawLine(QPointF(22, 50), QPointF(62, 50));
+    badgePlus(p, ink, QPointF(70, 50));
 }
 void gOpenProject(QPainter& p, const Ink& ink) { folder(p, ink, true); }
 void gNewProject(QPainter& p, const Ink& ink)
@@ -1288,8 +1291,14 @@ QImage makerText()
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     QPainterPath word;
     word.addText(0, 0, font, QStringLiteral("velmora"));
+    // fit the word into the room right of the mark, whatever the font's metrics
     const QRectF br = word.boundingRect();
-    word.translate(200 - br.left(), 100 - br.center().y());
+    const qreal scale = std::min(490.0 / br.width(), 110.0 / br.height());
+    QTransform fit;
+    fit.translate(205, 100);
+    fit.scale(scale, scale);
+    fit.translate(-br.left(), -br.center().y());
+    word = fit.map(word);
     p.setPen(Qt::NoPen);
     p.setBrush(lightLightGrey);
     p.drawPath(word);
