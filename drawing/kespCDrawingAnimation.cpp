@@ -6,10 +6,7 @@
 
 #include "kespIVideo.h"
 
-#if __has_include("kespIAnimationObject.h")
 #include "kespIAnimationObject.h"
-#define KESP_HAVE_ITEMS 1
-#endif
 #if __has_include("kespCAnimationLineItem.h")
 #include "kespCAnimationLineItem.h"
 #define KESP_HAVE_LINEITEM 1
@@ -22,10 +19,7 @@
 #include "kespCAnimationHighlightEllipse.h"
 #define KESP_HAVE_ELLIPSEITEM 1
 #endif
-#if __has_include("kespCAnimationPixmapItem.h")
 #include "kespCAnimationPixmapItem.h"
-#define KESP_HAVE_PIXMAPITEM 1
-#endif
 
 kespCDrawingAnimation::kespCDrawingAnimation(QSize sceneSize, QSize videoSize, QString videoPath)
     : m_start(-1)
@@ -51,15 +45,12 @@ kespCDrawingAnimation::kespCDrawingAnimation(QDomElement element, kespIVideo* vi
 
 kespCDrawingAnimation::~kespCDrawingAnimation()
 {
-#ifdef KESP_HAVE_ITEMS
     qDeleteAll(m_objects);
-#endif
     m_objects.clear();
 }
 
 void kespCDrawingAnimation::addObjectPosition(qint64 t, kespIAnimationObject* item)
 {
-#ifdef KESP_HAVE_ITEMS
     if (!item)
         return;
     const QString id = item->getId();
@@ -78,10 +69,6 @@ void kespCDrawingAnimation::addObjectPosition(qint64 t, kespIAnimationObject* it
     const QPointF current = item->getCurrentPosition();
     copy->addAnimationPosition(t, current, item->getCurrentPositionEnd());
     qDebug() << QStringLiteral("currPos: (%1, %2)").arg(current.x()).arg(current.y());
-#else
-    Q_UNUSED(t)
-    Q_UNUSED(item)
-#endif
 }
 
 QString kespCDrawingAnimation::getVideoPath()
@@ -135,10 +122,8 @@ void kespCDrawingAnimation::setVideo(kespIVideo* video)
         return;
     m_video = video;
     m_videoPath = video->getVideoFilePath();
-#ifdef KESP_HAVE_ITEMS
     for (kespIAnimationObject* copy : qAsConst(m_objects))
         copy->setVideoPath(m_videoPath);
-#endif
 }
 
 qint64 kespCDrawingAnimation::paintTime(qint64 t) const
@@ -158,7 +143,6 @@ QPixmap kespCDrawingAnimation::getAnimationPixmap(qint64 t)
     if (pixmap.isNull())
         return pixmap;
     pixmap.fill(Qt::transparent);
-#ifdef KESP_HAVE_ITEMS
     const qint64 when = paintTime(t);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -171,9 +155,6 @@ QPixmap kespCDrawingAnimation::getAnimationPixmap(qint64 t)
         painter.restore();
     }
     painter.end();
-#else
-    Q_UNUSED(t)
-#endif
     return pixmap;
 }
 
@@ -181,14 +162,9 @@ void kespCDrawingAnimation::renderPlayerAnimation(QPainter* painter, QSize canva
 {
     if (!painter)
         return;
-#ifdef KESP_HAVE_ITEMS
     const qint64 when = paintTime(t);
     for (kespIAnimationObject* copy : qAsConst(m_objects))
         copy->renderObject(painter, when, m_sceneSize, canvas);
-#else
-    Q_UNUSED(canvas)
-    Q_UNUSED(t)
-#endif
 }
 
 QDomElement kespCDrawingAnimation::createXmlNode()
@@ -203,13 +179,11 @@ QDomElement kespCDrawingAnimation::createXmlNode()
     element.setAttribute(QStringLiteral("video_w"), QString::number(m_videoSize.width()));
     element.setAttribute(QStringLiteral("video_h"), QString::number(m_videoSize.height()));
     QDomElement list = doc.createElement(QStringLiteral("kespAnimationObjectList"));
-#ifdef KESP_HAVE_ITEMS
     for (kespIAnimationObject* copy : qAsConst(m_objects)) {
         QDomElement child = copy->createXmlNode();
         if (!child.isNull())
             list.appendChild(doc.importNode(child, true));
     }
-#endif
     element.appendChild(list);
     doc.appendChild(element);
     return element;
@@ -250,11 +224,10 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
         const QDomElement child = node.toElement();
         if (child.tagName() != QLatin1String("kespAnimationObject"))
             return false;
-#ifdef KESP_HAVE_ITEMS
         const QString type = child.attribute(QStringLiteral("type"));
         kespIAnimationObject* item = nullptr;
-        if (false) {
-        }
+        if (type == QLatin1String("OBJ_PLAYERMOVE"))
+            item = new kespCAnimationPixmapItem(child, m_videoPath);
 #ifdef KESP_HAVE_ELLIPSEITEM
         else if (type == QLatin1String("OBJ_CIRCLE") || type == QLatin1String("OBJ_HIGHLIGHTELLIPSE")
                  || type == QLatin1String("OBJ_HIGHLIGHTSPOT") || type == QLatin1String("OBJ_SPOT")
@@ -273,10 +246,7 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
                  || type == QLatin1String("OBJ_CURVEARROW") || type == QLatin1String("OBJ_SNAKEARROW"))
             item = new kespCAnimationLineItem(child);
 #endif
-#ifdef KESP_HAVE_PIXMAPITEM
-        else if (type == QLatin1String("OBJ_PLAYERMOVE"))
-            item = new kespCAnimationPixmapItem(child, m_videoPath);
-#endif
+        // Groups and unknown types have no XML form of their own: skipped.
         if (!item)
             continue;
         if (!item->getXmlInitResult() || m_objects.contains(item->getId())) {
@@ -284,7 +254,6 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
             continue;
         }
         m_objects.insert(item->getId(), item);
-#endif
     }
     return true;
 }
