@@ -134,11 +134,11 @@ bool kespCScreenShotService::captureScreenShot()
         reason = QStringLiteral("ffmpeg ließ sich nicht starten");
     else if (result.timedOut)
         reason = QStringLiteral("ffmpeg nach %1 ms abgebrochen").arg(m_timeoutMs);
-    else if (!result.ok())
-        reason = QStringLiteral("ffmpeg endete mit Code %1: %2")
-                     .arg(result.exitCode)
-                     .arg(QString::fromLocal8Bit(result.standardError.right(300)).trimmed());
-    else
+    else if (!result.ok()) {
+        // ffmpeg names the cause in its last line; one log line is enough.
+        const QStringList lines = QString::fromLocal8Bit(result.standardError).trimmed().split(QLatin1Char('\n'));
+        reason = QStringLiteral("ffmpeg endete mit Code %1: %2").arg(result.exitCode).arg(lines.last().trimmed());
+    } else
         reason = QStringLiteral("ffmpeg schrieb keine Datei");
     log.createMessage(kespILogService::WARNING,
                       QStringLiteral("Standbild bei %1 aus %2 fehlgeschlagen: %3").arg(time, m_videoPath, reason));
