@@ -137,7 +137,9 @@ bool kespCScreenShotService::captureScreenShot()
     else if (!result.ok()) {
         // ffmpeg names the cause in its last line; one log line is enough.
         const QStringList lines = QString::fromLocal8Bit(result.standardError).trimmed().split(QLatin1Char('\n'));
-        reason = QStringLiteral("ffmpeg endete mit Code %1: %2").arg(result.exitCode).arg(lines.last().trimmed());
+        reason = QStringLiteral("ffmpeg endete mit Code %1").arg(result.exitCode);
+        if (!lines.last().trimmed().isEmpty())
+            reason += QStringLiteral(": ") + lines.last().trimmed();
     } else
         reason = QStringLiteral("ffmpeg schrieb keine Datei");
     log.createMessage(kespILogService::WARNING,
