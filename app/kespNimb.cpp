@@ -16,6 +16,12 @@
 
 namespace {
 int startupPumpMs = 500;
+void (*startupPumpHook)() = nullptr;
+}
+
+void kespNimb::setStartupPumpHook(void (*hook)())
+{
+    startupPumpHook = hook;
 }
 
 void kespNimb::setStartupPumpMs(int ms)
@@ -42,6 +48,8 @@ kespNimb::kespNimb(int& argc, char** argv)
     // File-open events delivered now are only stored: the view comes later.
     QElapsedTimer pump;
     pump.start();
+    if (startupPumpHook)
+        startupPumpHook();
     while (pump.elapsed() < startupPumpMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, startupPumpMs);
 

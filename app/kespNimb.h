@@ -35,6 +35,8 @@ public:
 
     // Mainly for tests: how long the start-up event pump runs (default 500).
     static void setStartupPumpMs(int ms);
+    // Mainly for tests: called once as the start-up event pump begins.
+    static void setStartupPumpHook(void (*hook)());
 
 signals:
     void showUp();

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QString testRoot;
@@ -177,4 +179,25 @@ QColor kespFrameColor(const QString& video, double seconds)
 int kespColorDistance(const QColor& a, const QColor& b)
 {
     return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+}
+
+QByteArray kespCaptureStdout(const std::function<void()>& f)
+{
+    const QString path = kespTestRoot() + QStringLiteral("/captured-stdout.txt");
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 1);
+    ::close(fd);
+    f();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray data = file.readAll();
+    file.close();
+    QFile::remove(path);
+    return data;
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <functional>
+
 // Gives the test process files of its own: a fresh folder that becomes
 // TMPDIR, HOME and the XDG folders, and Qt's test mode for standard paths.
 // Call before any QApplication exists (KESP_TEST_MAIN does). Returns the folder.
@@ -55,6 +57,10 @@ QColor kespFrameColor(const QString& video, double seconds);
 
 // The picture of a frame at a time, read back with ffmpeg (null on failure).
 QImage kespFrameImage(const QString& video, double seconds);
+
+// Runs f with the process's standard output sent to a file and returns
+// what was written (log lines of kespCLogService, for instance).
+QByteArray kespCaptureStdout(const std::function<void()>& f);
 
 // Colour distance used by pixel tests: the largest channel difference.
 int kespColorDistance(const QColor& a, const QColor& b);

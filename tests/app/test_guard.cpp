@@ -1,0 +1,156 @@
+#include "kespCSingleApplication.h"
+#include "kespTestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+// The guard as a separate process: "--hold <key>" takes the guard, says
+// "running" or "refused", and with "running" waits to be killed.
+static int holdGuard(const QString& key)
+{
+    kespCSingleApplication guard(key);
+    if (!guard.tryToRun()) {
+        std::printf("refused\n");
+        std::fflush(stdout);
+        return 3;
+    }
+    std::printf("running\n");
+    std::fflush(stdout);
+    ::sleep(60);
+    return 0;
+}
+
+class TestGuard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keyHash();
+    void applicationKeyNamesUser();
+    void secondInstanceRefused();
+    void releasedGuardLetsNextRun();
+    void killedInstanceDoesNotBlock();
+    void otherProcessRefused();
+    void brokenGuardStartsAnyway();
+
+private:
+    QString uniqueKey(const char* name) const
+    {
+        return QString("de.velmora.kespOrbel.test.%1.%2").arg(name).arg(QCoreApplication::applicationPid());
+    }
+    QProcess* startHolder(const QString& key);
+};
+
+void TestGuard::keyHash()
+{
+    const QString a = kespCSingleApplication::generateKeyHash("de.velmora.kespOrbel", "_memLockKey");
+    const QString b = kespCSingleApplication::generateKeyHash("de.velmora.kespOrbel", "_sharedmemKey");
+    QVERIFY(a != b);
+    const QRegularExpression hex("^[0-9a-f]{40}$");
+    QVERIFY(hex.match(a).hasMatch());
+    QVERIFY(hex.match(b).hasMatch());
+    // SHA-1 of the two texts joined, as lower-case hex.
+    QCOMPARE(kespCSingleApplication::generateKeyHash("ab", "c"),
+             QString(QCryptographicHash::hash("abc", QCryptographicHash::Sha1).toHex()));
+}
+
+void TestGuard::applicationKeyNamesUser()
+{
+    QVERIFY(kespCSingleApplication::applicationKey().endsWith("." + QString::number(::geteuid())));
+}
+
+void TestGuard::secondInstanceRefused()
+{
+    const QString key = uniqueKey("second");
+    kespCSingleApplication first(key);
+    QVERIFY(first.tryToRun());
+    QVERIFY(!first.isAnotherRunning());
+    kespCSingleApplication second(key);
+    QVERIFY(second.isAnotherRunning());
+    QVERIFY(!second.tryToRun());
+}
+
+void TestGuard::releasedGuardLetsNextRun()
+{
+    const QString key = uniqueKey("released");
+    {
+        kespCSingleApplication first(key);
+        QVERIFY(first.tryToRun());
+    }
+    kespCSingleApplication next(key);
+    QVERIFY(next.tryToRun());
+    next.release();
+    kespCSingleApplication again(key);
+    QVERIFY(again.tryToRun());
+}
+
+QProcess* TestGuard::startHolder(const QString& key)
+{
+    QProcess* p = new QProcess(this);
+    p->start(QCoreApplication::applicationFilePath(), {"--hold", key});
+    if (!p->waitForStarted(5000))
+        return p;
+    p->waitForReadyRead(10000);
+    return p;
+}
+
+void TestGuard::killedInstanceDoesNotBlock()
+{
+    const QString key = uniqueKey("killed");
+    QProcess* holder = startHolder(key);
+    QCOMPARE(holder->readAll().trimmed(), QByteArray("running"));
+    {
+        kespCSingleApplication blocked(key);
+        QVERIFY(!blocked.tryToRun());
+    }
+    ::kill(pid_t(holder->processId()), SIGKILL);
+    QVERIFY(holder->waitForFinished(5000));
+    kespCSingleApplication next(key);
+    QVERIFY(next.tryToRun());
+}
+
+void TestGuard::otherProcessRefused()
+{
+    const QString key = uniqueKey("other");
+    kespCSingleApplication first(key);
+    QVERIFY(first.tryToRun());
+    QProcess* other = startHolder(key);
+    QVERIFY(other->waitForFinished(10000));
+    QCOMPARE(other->exitCode(), 3);
+    QCOMPARE(other->readAll().trimmed(), QByteArray("refused"));
+}
+
+void TestGuard::brokenGuardStartsAnyway()
+{
+    // With a temporary "folder" that is a file Qt cannot make its key files:
+    // the guard cannot work, which is not the same as another instance running.
+    const QString notAFolder = kespTestRoot() + "/not-a-folder";
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", notAFolder.toLocal8Bit());
+    bool runs = false;
+    const QByteArray log = kespCaptureStdout([&] {
+        kespCSingleApplication guard(uniqueKey("broken"));
+        runs = guard.tryToRun();
+    });
+    qputenv("TMPDIR", saved);
+    QVERIFY(runs);
+    QVERIFY2(log.startsWith("FATAL: "), log.constData());
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--hold")
+        return holdGuard(QString::fromUtf8(argv[2]));
+    kespIsolateTestEnvironment();
+    QApplication app(argc, argv);
+    TestGuard tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_guard.moc"

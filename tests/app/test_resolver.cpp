@@ -1,0 +1,131 @@
+#include "kespCToolResolver.h"
+#include "kespIConstants.h"
+#include "kespTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+class TestResolver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { kespCToolResolver::resetCache(); }
+    void cleanup();
+    void programOrder_data();
+    void programOrder();
+    void answersAreCached();
+    void gplBuildFromEncoders();
+    void fonts();
+
+private:
+    QString bundled(const QString& relative) const
+    {
+        return QCoreApplication::applicationDirPath() + "/" + relative;
+    }
+    void makeExecutable(const QString& path);
+    QStringList m_made;
+};
+
+void TestResolver::makeExecutable(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_made << path;
+}
+
+void TestResolver::cleanup()
+{
+    for (const QString& f : m_made)
+        QFile::remove(f);
+    m_made.clear();
+    qunsetenv("KESP_FFMPEG");
+    qunsetenv("KESP_FFPROBE");
+    kespCToolResolver::resetCache();
+}
+
+void TestResolver::programOrder_data()
+{
+    QTest::addColumn<bool>("withEnv");
+    QTest::addColumn<bool>("withBundled");
+    QTest::addColumn<QString>("expected"); // "env", "bundled" or "path"
+    QTest::newRow("environment wins over all") << true << true << "env";
+    QTest::newRow("bundled file wins over PATH") << false << true << "bundled";
+    QTest::newRow("PATH last") << false << false << "path";
+}
+
+void TestResolver::programOrder()
+{
+    QFETCH(bool, withEnv);
+    QFETCH(bool, withBundled);
+    QFETCH(QString, expected);
+
+    const QString envProgram = kespTestRoot() + "/env-ffmpeg";
+    if (withEnv) {
+        makeExecutable(envProgram);
+        qputenv("KESP_FFMPEG", envProgram.toLocal8Bit());
+        qputenv("KESP_FFPROBE", envProgram.toLocal8Bit());
+    }
+    if (withBundled) {
+        makeExecutable(bundled(FFMPEG_EXE));
+        makeExecutable(bundled(FFPROBE_EXE));
+    }
+    QString wantFfmpeg, wantFfprobe;
+    if (expected == "env") {
+        wantFfmpeg = wantFfprobe = envProgram;
+    } else if (expected == "bundled") {
+        wantFfmpeg = QFileInfo(bundled(FFMPEG_EXE)).absoluteFilePath();
+        wantFfprobe = QFileInfo(bundled(FFPROBE_EXE)).absoluteFilePath();
+    } else {
+        wantFfmpeg = QStandardPaths::findExecutable("ffmpeg");
+        wantFfprobe = QStandardPaths::findExecutable("ffprobe");
+        QVERIFY(!wantFfmpeg.isEmpty());
+    }
+    QCOMPARE(kespCToolResolver::ffmpeg(), wantFfmpeg);
+    QCOMPARE(kespCToolResolver::ffprobe(), wantFfprobe);
+}
+
+void TestResolver::answersAreCached()
+{
+    const QString first = kespCToolResolver::ffmpeg();
+    qputenv("KESP_FFMPEG", "/nonexistent/ffmpeg");
+    QCOMPARE(kespCToolResolver::ffmpeg(), first);
+    kespCToolResolver::resetCache();
+    QCOMPARE(kespCToolResolver::ffmpeg(), QString("/nonexistent/ffmpeg"));
+}
+
+void TestResolver::gplBuildFromEncoders()
+{
+    // Debian's ffmpeg carries libx264.
+    QVERIFY(kespCToolResolver::isGplBuild());
+    kespCToolResolver::resetCache();
+    qputenv("KESP_FFMPEG", "/nonexistent/ffmpeg");
+    QVERIFY(!kespCToolResolver::isGplBuild());
+}
+
+void TestResolver::fonts()
+{
+    const QString mono = kespCToolResolver::monoFontFile();
+    QVERIFY2(QFileInfo(mono).isFile(), qPrintable(mono));
+    QVERIFY(mono.contains("nconsolata", Qt::CaseInsensitive));
+    const QString regular = kespCToolResolver::regularFontFile();
+    QVERIFY2(QFileInfo(regular).isFile(), qPrintable(regular));
+
+    // A font file beside the executable wins.
+    const QString beside = bundled(FONTFILE_MONO);
+    makeExecutable(beside);
+    QCOMPARE(kespCToolResolver::resolveFont(FONTFILE_MONO, {}, "Inconsolata", "DejaVu Sans Mono"),
+             QFileInfo(beside).absoluteFilePath());
+    // With nothing named, fc-match finds a font for an unknown family.
+    QVERIFY(QFileInfo(kespCToolResolver::resolveFont("../Resources/none.ttf", {"/nonexistent.ttf"},
+                                                     "Keine Schrift", "DejaVu Sans"))
+                .isFile());
+}
+
+KESP_TEST_MAIN(TestResolver)
+#include "test_resolver.moc"
