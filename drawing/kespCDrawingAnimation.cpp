@@ -7,18 +7,9 @@
 #include "kespIVideo.h"
 
 #include "kespIAnimationObject.h"
-#if __has_include("kespCAnimationLineItem.h")
 #include "kespCAnimationLineItem.h"
-#define KESP_HAVE_LINEITEM 1
-#endif
-#if __has_include("kespCAnimationObject.h")
 #include "kespCAnimationObject.h"
-#define KESP_HAVE_SHAPEITEM 1
-#endif
-#if __has_include("kespCAnimationHighlightEllipse.h")
 #include "kespCAnimationHighlightEllipse.h"
-#define KESP_HAVE_ELLIPSEITEM 1
-#endif
 #include "kespCAnimationPixmapItem.h"
 
 kespCDrawingAnimation::kespCDrawingAnimation(QSize sceneSize, QSize videoSize, QString videoPath)
@@ -228,24 +219,18 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
         kespIAnimationObject* item = nullptr;
         if (type == QLatin1String("OBJ_PLAYERMOVE"))
             item = new kespCAnimationPixmapItem(child, m_videoPath);
-#ifdef KESP_HAVE_ELLIPSEITEM
         else if (type == QLatin1String("OBJ_CIRCLE") || type == QLatin1String("OBJ_HIGHLIGHTELLIPSE")
                  || type == QLatin1String("OBJ_HIGHLIGHTSPOT") || type == QLatin1String("OBJ_SPOT")
                  || type == QLatin1String("OBJ_CHAINELLIPSE") || type == QLatin1String("OBJ_CHAINCIRCLE"))
             item = new kespCAnimationHighlightEllipse(child);
-#endif
-#ifdef KESP_HAVE_SHAPEITEM
         else if (type == QLatin1String("OBJ_RECT") || type == QLatin1String("OBJ_POLYGON")
                  || type == QLatin1String("OBJ_NAMEITEM") || type == QLatin1String("OBJ_TEXTITEM"))
             item = new kespCAnimationObject(child);
-#endif
-#ifdef KESP_HAVE_LINEITEM
         else if (type == QLatin1String("OBJ_LINE") || type == QLatin1String("OBJ_CURVE")
                  || type == QLatin1String("OBJ_SNAKELINE") || type == QLatin1String("OBJ_CHAINLINE")
                  || type == QLatin1String("OBJ_CHAINLINE_SMALL") || type == QLatin1String("OBJ_ARROW")
                  || type == QLatin1String("OBJ_CURVEARROW") || type == QLatin1String("OBJ_SNAKEARROW"))
             item = new kespCAnimationLineItem(child);
-#endif
         // Groups and unknown types have no XML form of their own: skipped.
         if (!item)
             continue;
