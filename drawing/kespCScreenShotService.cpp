@@ -117,6 +117,9 @@ bool kespCScreenShotService::captureScreenShot()
                                 QStringLiteral("-f"),     QStringLiteral("image2"),
                                 QStringLiteral("-c:v"),   QStringLiteral("mjpeg"),
                                 QStringLiteral("-vframes"), QStringLiteral("1"),
+                                // One plain file: without it the image2 muxer
+                                // reads "%d" in a video's name as a number pattern.
+                                QStringLiteral("-update"), QStringLiteral("1"),
                                 m_outputFile};
     const kespCProcessResult result = kespRunProcess(m_program, arguments, m_timeoutMs);
     if (kespProcessMadeFile(result, m_outputFile)) {
