@@ -12,6 +12,11 @@
 #include "kespCAnimationHighlightEllipse.h"
 #include "kespCAnimationPixmapItem.h"
 
+namespace {
+// Drawing scenes are screen-sized; anything beyond 8K per side is not one.
+const int MAX_SCENE_SIDE = 8192;
+} // namespace
+
 kespCDrawingAnimation::kespCDrawingAnimation(QSize sceneSize, QSize videoSize, QString videoPath)
     : m_start(-1)
     , m_end(-1)
@@ -126,9 +131,10 @@ qint64 kespCDrawingAnimation::paintTime(qint64 t) const
 
 QPixmap kespCDrawingAnimation::getAnimationPixmap(qint64 t)
 {
-    // A document read from incomplete XML may have no usable scene size;
-    // painting onto a null pixmap would only make the painter complain.
-    if (m_sceneSize.width() <= 0 || m_sceneSize.height() <= 0)
+    // A document read from incomplete or hostile XML may have no usable scene
+    // size: nothing to paint on, or one that would take gigabytes.
+    if (m_sceneSize.width() <= 0 || m_sceneSize.height() <= 0 || m_sceneSize.width() > MAX_SCENE_SIDE
+        || m_sceneSize.height() > MAX_SCENE_SIDE)
         return QPixmap();
     QPixmap pixmap(m_sceneSize);
     if (pixmap.isNull())

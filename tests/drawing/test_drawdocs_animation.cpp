@@ -493,6 +493,10 @@ void TestDrawingAnimation::brokenInput_data()
     QTest::newRow("text and comments between items")
         << head + "<kespAnimationObjectList>text<!-- c -->" + item + "</kespAnimationObjectList></kespDrawingAnimation>"
         << true << 1;
+    QTest::newRow("scene too large to paint")
+        << QString(head).replace("scene_w='320' scene_h='240'", "scene_w='200000' scene_h='150000'")
+               + "<kespAnimationObjectList>" + item + "</kespAnimationObjectList></kespDrawingAnimation>"
+        << true << 1;
     QTest::newRow("numbers that are not numbers")
         << "<kespDrawingAnimation start='x' end='' scene_w='big' scene_h='-'/>" << true << 0;
 }

@@ -413,6 +413,11 @@ void TestPlayerMove::brokenXmlIsRejected_data()
         << good.arg("<animationObjectPositionList><objectPosition time='1' pos.x='1' pos.y='2'/>"
                     "<wrong/></animationObjectPositionList>")
         << false << 40;
+    QTest::newRow("huge scene reads, but makes no pictures")
+        << QString(good).replace("sceneSize.width='320' sceneSize.height='240'",
+                                 "sceneSize.width='300000' sceneSize.height='200000'")
+               .arg("")
+        << true << 40;
     QTest::newRow("malformed numbers read as 0")
         << good.arg("<animationObjectPositionList><objectPosition time='x' pos.x='y' pos.y='2'/>"
                     "</animationObjectPositionList>")
@@ -429,6 +434,10 @@ void TestPlayerMove::brokenXmlIsRejected()
     kespCAnimationPixmapItem item(doc.documentElement(), m_videoPath);
     QCOMPARE(item.getXmlInitResult(), ok);
     QCOMPARE(int(item.getType()), type);
+    if (QString(QTest::currentDataTag()).startsWith("huge"))
+        QVERIFY(!item.processPlayerImages());
+    else if (ok)
+        QVERIFY(item.processPlayerImages());
 }
 
 void TestPlayerMove::failedGrabIsNotRetriedOnEveryPaint()
