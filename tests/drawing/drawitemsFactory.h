@@ -126,7 +126,7 @@ inline kespIAnimationObject* drawitemsMakeItem(ObjType type, const QColor& colou
         return name;
     }
     if (type == O::OBJ_TEXTITEM) {
-        auto* text = new kespCAnimationObject(type, QPointF(200, 200), QStringLiteral("Angriff links"), penSize);
+        auto* text = new kespCAnimationObject(type, QPointF(200, 200), QStringLiteral("Tor"), penSize);
         text->setColor(colour);
         text->setLineStyle(style);
         return text;
