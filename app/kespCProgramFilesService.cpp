@@ -3,13 +3,13 @@
 #include "kespCConfig.h"
 #include "kespCConfigWriter.h"
 #include "kespCLogService.h"
+#include "kespCMessageBox.h"
 #include "kespIPathConfig.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -27,7 +27,7 @@ void showNotice(const QString& text)
         noticePresenter()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    kespCMessageBox box(kespIConstants::MESSAGE_NOTICE, text, nullptr);
     box.exec();
 }
 

@@ -1,10 +1,15 @@
 #include "kespCConfigLoader.h"
+#include "kespCMessageBox.h"
 #include "kespCProgramFilesService.h"
 #include "kespConfigTestHelpers.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -22,6 +27,7 @@ private slots:
     void createsMissingFolders();
     void dataFolderCannotBeMade();
     void workFolderCannotBeMade();
+    void noticeShownInMessageBox();
     void maintainAll();
     void databaseRestoredFromBackup();
     void databaseMissingWithoutDefault();
@@ -59,6 +65,7 @@ void TestProgramFiles::init()
     QDir(QFileInfo(m_work).absolutePath()).removeRecursively();
     QFile::remove(QFileInfo(m_data).absolutePath());
     QFile::remove(QFileInfo(m_work).absolutePath());
+    QVERIFY(QDir().mkpath(QFileInfo(QFileInfo(m_data).absolutePath()).absolutePath()));
     m_notices.clear();
     QSettings().remove("sport");
 }
@@ -120,6 +127,29 @@ void TestProgramFiles::workFolderCannotBeMade()
     // The drawings folder is not looked at.
     QVERIFY(!QFileInfo::exists(m_drawings));
     QCOMPARE(m_notices.size(), 1);
+}
+
+void TestProgramFiles::noticeShownInMessageBox()
+{
+    QVERIFY(kespWriteBytes(QFileInfo(m_data).absolutePath(), "keine Ordner"));
+    kespCProgramFilesService::setNoticePresenter(nullptr);
+    QString shown;
+    bool modal = false;
+    QTimer::singleShot(200, [&] {
+        if (kespCMessageBox* box = qobject_cast<kespCMessageBox*>(QApplication::activeModalWidget())) {
+            modal = true;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                shown += label->text();
+            box->okButton()->click();
+        }
+    });
+    kespCProgramFilesService service;
+    bool ok = true;
+    kespCaptureStdout([&] { ok = service.maintainAllProgramFiles(); });
+    kespCProgramFilesService::setNoticePresenter([this](const QString& text) { m_notices << text; });
+    QVERIFY(!ok);
+    QVERIFY(modal);
+    QVERIFY2(shown.contains("Fehler in den Stammordnerpfaden!"), qPrintable(shown));
 }
 
 void TestProgramFiles::maintainAll()
