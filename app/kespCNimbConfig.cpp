@@ -85,7 +85,8 @@ bool kespCNimbConfig::readConfig(QDomElement root)
 
 QDomElement kespCNimbConfig::createXmlNode()
 {
-    m_xmlDocument = QDomDocument();
+    // The document stays: an element handed out earlier keeps its owner.
+    m_xmlDocument.removeChild(m_xmlDocument.documentElement());
     QDomElement root = createXmlNode(m_xmlDocument);
     m_xmlDocument.appendChild(root);
     return root;

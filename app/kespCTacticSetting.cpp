@@ -75,7 +75,8 @@ void kespCTacticSetting::setOffenseSetting(QMap<int, QPointF>* setting)
 
 QDomElement kespCTacticSetting::createXmlNode()
 {
-    m_xmlDocument = QDomDocument();
+    // The document stays: an element handed out earlier keeps its owner.
+    m_xmlDocument.removeChild(m_xmlDocument.documentElement());
     QDomElement element = createXmlNode(m_xmlDocument);
     m_xmlDocument.appendChild(element);
     return element;

@@ -202,8 +202,13 @@ void TestPresets::writeElement()
     QDomDocument doc;
     kespCTacticSetting s(element(doc, xml));
     QDomDocument out;
-    out.appendChild(out.importNode(s.createXmlNode(), true));
+    const QDomElement first = s.createXmlNode();
+    const QDomElement second = s.createXmlNode(); // the first stays usable
+    out.appendChild(out.importNode(first, true));
     QCOMPARE(kespCanonicalXml(out.toByteArray()), written);
+    QDomDocument out2;
+    out2.appendChild(out2.importNode(second, true));
+    QCOMPARE(kespCanonicalXml(out2.toByteArray()), written);
     // Read back, the preset is the same (with the six digits of the file).
     kespCTacticSetting back(out.documentElement());
     QDomDocument again;
