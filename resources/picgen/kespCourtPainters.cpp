@@ -52,9 +52,9 @@ QPen linePen(const QColor& c, qreal w, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// Arc in field metres; angles in degrees, counter-clockwise in field space
-// (y down in the picture means the visual direction flips; callers choose
-// start and span to suit).
+// An arc round (cx, cy) in field metres. Angles are in degrees in field
+// space (0 along the length, 90 across), so the same call serves a field
+// drawn lengthwise and one turned for a half court.
 QPainterPath fieldArc(const Field& f, qreal cx, qreal cy, qreal r, qreal startDeg, qreal spanDeg)
 {
     QPainterPath path;
@@ -167,7 +167,6 @@ void drawSoccer(QPainter& p, const Field& f, bool full)
     const QRectF pitch = f.rect(0, 0, 105, 68);
     for (int i = 0; i < 20; ++i)
         p.fillRect(f.rect(i * 5.25, 0, 5.25, 68), i % 2 ? grassA : grassB);
-    // the mown stripes run on beyond the lines a little
     p.setPen(linePen(line, w));
     p.setBrush(Qt::NoBrush);
     p.drawRect(pitch);

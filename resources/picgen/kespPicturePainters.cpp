@@ -1498,7 +1498,9 @@ std::vector<kespPicture> kespAllPictures()
 
     // colour picker
     r.icon(QStringLiteral("kespColorPick.png"), gColorPick);
-    r.plain(QStringLiteral("colorPick.png"), colourPickTemplate);
+    // the template keys on pure white and black, so its pressed copy stays as it is
+    r.plain(QStringLiteral("colorPick.png"), colourPickTemplate, false);
+    r.add(QStringLiteral("Resources/kespIcons/pressed/colorPick.png"), colourPickTemplate);
 
     // live
     r.icon(QStringLiteral("kespLiveRecording.png"), gLiveRecording);
