@@ -1,0 +1,25 @@
+#include "kespCSubCategory.h"
+
+#include <QDomDocument>
+
+kespCSubCategory::kespCSubCategory()
+    : kespCCategory()
+{
+}
+
+kespCSubCategory::kespCSubCategory(kespICategoryId *id, QString name, kespICategory *parent)
+    : kespCCategory(id, name, parent)
+{
+}
+
+void kespCSubCategory::addSubCategory(kespICategory *) {}
+
+void kespCSubCategory::setSubCategoryList(QList<kespICategory *> *) {}
+
+QDomElement kespCSubCategory::createXmlNode()
+{
+    QDomDocument doc;
+    QDomElement element = doc.createElement(QStringLiteral("kespSubCategory"));
+    writeCommonAttributes(element);
+    return element;
+}
