@@ -1,5 +1,7 @@
 #include "kespCMainCategory.h"
 
+#include "kespCXmlDocument.h"
+
 #include <QDomDocument>
 
 kespCMainCategory::kespCMainCategory()
@@ -16,7 +18,7 @@ kespICategory *kespCMainCategory::getParentCategory() { return nullptr; }
 
 QDomElement kespCMainCategory::createXmlNode()
 {
-    QDomDocument doc;
+    QDomDocument &doc = kespCXmlDocument::document();
     QDomElement element = doc.createElement(QStringLiteral("kespMainCategory"));
     writeCommonAttributes(element);
     element.setAttribute(QStringLiteral("color"),

@@ -3,6 +3,7 @@
 #include "kespCPlaylistExportParams.h"
 #include "kespCPlaylistTitle.h"
 #include "kespCTagElement.h"
+#include "kespCXmlDocument.h"
 #include "kespICategory.h"
 #include "kespICategoryId.h"
 #include "kespITagElement.h"
@@ -193,7 +194,9 @@ QDomElement kespCPlaylist::createXmlNode()
     m_xmlRoot->appendChild(createFilterCategoryXml());
     m_xmlRoot->appendChild(createPlaylistParamXml());
     m_xmlRoot->appendChild(createPlaylistTitleXml());
-    return *m_xmlRoot;
+    // A deep copy in the long-lived document: the caller's element stays
+    // valid when this playlist rebuilds or frees its own document.
+    return kespCXmlDocument::document().importNode(*m_xmlRoot, true).toElement();
 }
 
 QDomElement kespCPlaylist::createTagXml()

@@ -1,5 +1,7 @@
 #include "kespCSubCategory.h"
 
+#include "kespCXmlDocument.h"
+
 #include <QDomDocument>
 
 kespCSubCategory::kespCSubCategory()
@@ -18,7 +20,7 @@ void kespCSubCategory::setSubCategoryList(QList<kespICategory *> *) {}
 
 QDomElement kespCSubCategory::createXmlNode()
 {
-    QDomDocument doc;
+    QDomDocument &doc = kespCXmlDocument::document();
     QDomElement element = doc.createElement(QStringLiteral("kespSubCategory"));
     writeCommonAttributes(element);
     return element;

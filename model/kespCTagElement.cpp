@@ -12,6 +12,8 @@
 #include "kespIVideo.h"
 
 #include <QDebug>
+#include "kespCXmlDocument.h"
+
 #include <QDomDocument>
 #include <QHash>
 #include <QSet>
@@ -152,7 +154,7 @@ QString kespCTagElement::getShortInfo() { return m_shortInfo; }
 
 QDomElement kespCTagElement::createXmlNode()
 {
-    QDomDocument doc;
+    QDomDocument &doc = kespCXmlDocument::document();
     QDomElement element = doc.createElement(QStringLiteral("kespTagElement"));
     // A default-made tag element has neither video nor id.
     element.setAttribute(QStringLiteral("video"), m_video ? m_video->getVideoFilePath() : QString());
