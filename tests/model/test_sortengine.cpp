@@ -177,7 +177,7 @@ void TestSortEngine::emptyInputs()
     kespCSortEngine categories(kespIConstants::SORT_CATEGORIES, noCategories);
     QVERIFY(noCategories.isEmpty());
     QList<kespICategory *> untouched{&main};
-    kespCSortEngine unknown(kespIConstants::SORTTYPE(17), untouched);
+    kespCSortEngine unknown(kespIConstants::SORTTYPE(7), untouched);
     QCOMPARE(untouched.size(), 1);
 }
 
