@@ -109,7 +109,7 @@ void TestOnScreen::transportRowScreenshot()
                       kespIIconFactory::FWDICON, kespIIconFactory::JUMPFWDICON, kespIIconFactory::SOUNDICON})
         layout->addWidget(new kespCPushButton(type, kespCPushButton::SIZE_020, &row));
     kespCPlayrateSlider* slider = new kespCPlayrateSlider(&row);
-    slider->setMinimumWidth(160);
+    slider->setMinimumSize(160, 40);
     layout->addWidget(slider);
     row.show();
     QVERIFY(QTest::qWaitForWindowExposed(&row));
