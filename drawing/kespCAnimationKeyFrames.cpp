@@ -1,0 +1,211 @@
+#include "kespCAnimationKeyFrames.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+void kespCAnimationKeyFrames::insert(qint64 t, const QPointF& position)
+{
+    m_frames.insert(t, position);
+}
+
+bool kespCAnimationKeyFrames::hasPosition(qint64 t) const
+{
+    if (m_frames.isEmpty())
+        return false;
+    const QList<qint64> keys = m_frames.keys();
+    const auto [first, last] = std::minmax_element(keys.begin(), keys.end());
+    return t >= *first - WINDOW_TOLERANCE_MS && t <= *last + WINDOW_TOLERANCE_MS;
+}
+
+QPointF kespCAnimationKeyFrames::position(qint64 t) const
+{
+    if (m_frames.isEmpty())
+        return QPointF(0, 0);
+    QList<qint64> keys = m_frames.keys();
+    std::sort(keys.begin(), keys.end());
+    const qint64 first = keys.first();
+    const qint64 last = keys.last();
+    if (t < first)
+        return m_frames.value(first);
+    if (t > last)
+        return m_frames.value(last);
+
+    // The largest key <= t and the smallest key > t (last when none is).
+    auto upperIt = std::upper_bound(keys.begin(), keys.end(), t);
+    const qint64 lower = *(upperIt - 1);
+    const qint64 upper = upperIt == keys.end() ? last : *upperIt;
+
+    double f = 0.0;
+    if (t - lower > 0 && upper - lower > 0)
+        f = double(t - lower) / double(upper - lower);
+    const QPointF a = m_frames.value(lower);
+    const QPointF b = m_frames.value(upper);
+    return QPointF(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()));
+}
+
+void kespCAnimationKeyFrames::writeDebug(QTextStream& stream, const QString& typeString, const QString& id,
+                                         qint64 offset) const
+{
+    stream << "DEBUG OUTPUT FOR " << typeString << ": " << id << "\n";
+    for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it) {
+        stream << QString::number(it.key() - offset) << "; " << QString::number(it.value().x(), 'g', 6) << "; "
+               << QString::number(it.value().y(), 'g', 6) << ";\n";
+    }
+}
+
+QDomElement kespCAnimationKeyFrames::createPositionList(QDomDocument& document, const QString& tagName) const
+{
+    QDomElement list = document.createElement(tagName);
+    for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it) {
+        QDomElement position = document.createElement(QStringLiteral("objectPosition"));
+        position.setAttribute(QStringLiteral("time"), QString::number(it.key()));
+        position.setAttribute(QStringLiteral("pos.x"), numberText(it.value().x()));
+        position.setAttribute(QStringLiteral("pos.y"), numberText(it.value().y()));
+        list.appendChild(position);
+    }
+    return list;
+}
+
+bool kespCAnimationKeyFrames::readPositionList(const QDomElement& list)
+{
+    for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!node.isElement())
+            continue;
+        const QDomElement position = node.toElement();
+        if (position.tagName() != QLatin1String("objectPosition"))
+            return false;
+        insert(readTime(position),
+               QPointF(readNumber(position, QStringLiteral("pos.x")), readNumber(position, QStringLiteral("pos.y"))));
+    }
+    return true;
+}
+
+bool kespCAnimationKeyFrames::canMap(const QSize& originSize, const QSize& canvasSize)
+{
+    return originSize.width() > 0 && originSize.height() > 0 && canvasSize.width() > 0 && canvasSize.height() > 0;
+}
+
+double kespCAnimationKeyFrames::canvasScale(const QSize& originSize, const QSize& canvasSize)
+{
+    if (!canMap(originSize, canvasSize))
+        return 1.0;
+    return std::min(double(canvasSize.width()) / double(originSize.width()),
+                    double(canvasSize.height()) / double(originSize.height()));
+}
+
+QPointF kespCAnimationKeyFrames::transformOriginToCanvas(const QPointF& point, const QSize& originSize,
+                                                         const QSize& canvasSize, double* scale)
+{
+    const double s = canvasScale(originSize, canvasSize);
+    if (scale)
+        *scale = s;
+    if (!canMap(originSize, canvasSize))
+        return point;
+    return QPointF((point.x() - originSize.width() / 2) * s + canvasSize.width() / 2,
+                   (point.y() - originSize.height() / 2) * s + canvasSize.height() / 2);
+}
+
+QString kespCAnimationKeyFrames::makeId(kespIAnimationObject::OBJECTTYPE type)
+{
+    return makeId(typeString(type));
+}
+
+QString kespCAnimationKeyFrames::makeId(const QString& typeString)
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz")) + QLatin1Char('-') + typeString;
+}
+
+namespace {
+struct TypeName
+{
+    kespIAnimationObject::OBJECTTYPE type;
+    const char* name;
+};
+
+const TypeName TYPE_NAMES[] = {
+    {kespIAnimationObject::OBJ_LINE, "OBJ_LINE"},
+    {kespIAnimationObject::OBJ_CURVE, "OBJ_CURVE"},
+    {kespIAnimationObject::OBJ_SNAKELINE, "OBJ_SNAKELINE"},
+    {kespIAnimationObject::OBJ_CHAINLINE, "OBJ_CHAINLINE"},
+    {kespIAnimationObject::OBJ_CHAINLINE_SMALL, "OBJ_CHAINLINE_SMALL"},
+    {kespIAnimationObject::OBJ_ARROW, "OBJ_ARROW"},
+    {kespIAnimationObject::OBJ_CURVEARROW, "OBJ_CURVEARROW"},
+    {kespIAnimationObject::OBJ_SNAKEARROW, "OBJ_SNAKEARROW"},
+    {kespIAnimationObject::OBJ_RECT, "OBJ_RECT"},
+    {kespIAnimationObject::OBJ_POLYGON, "OBJ_POLYGON"},
+    {kespIAnimationObject::OBJ_NAMEITEM, "OBJ_NAMEITEM"},
+    {kespIAnimationObject::OBJ_TEXTITEM, "OBJ_TEXTITEM"},
+    {kespIAnimationObject::OBJ_CIRCLE, "OBJ_CIRCLE"},
+    {kespIAnimationObject::OBJ_HIGHLIGHTELLIPSE, "OBJ_HIGHLIGHTELLIPSE"},
+    {kespIAnimationObject::OBJ_HIGHLIGHTSPOT, "OBJ_HIGHLIGHTSPOT"},
+    {kespIAnimationObject::OBJ_SPOT, "OBJ_SPOT"},
+    {kespIAnimationObject::OBJ_CHAINELLIPSE, "OBJ_CHAINELLIPSE"},
+    {kespIAnimationObject::OBJ_CHAINCIRCLE, "OBJ_CHAINCIRCLE"},
+    {kespIAnimationObject::OBJ_PLAYERMOVE, "OBJ_PLAYERMOVE"},
+    {kespIAnimationObject::OBJ_OBJECT_GROUP, "OBJ_OBJECT_GROUP"},
+};
+} // namespace
+
+QString kespCAnimationKeyFrames::typeString(kespIAnimationObject::OBJECTTYPE type)
+{
+    for (const TypeName& entry : TYPE_NAMES) {
+        if (entry.type == type)
+            return QString::fromLatin1(entry.name);
+    }
+    return QStringLiteral("OBJ_UNDEFINED");
+}
+
+kespIAnimationObject::OBJECTTYPE kespCAnimationKeyFrames::typeForString(const QString& text)
+{
+    for (const TypeName& entry : TYPE_NAMES) {
+        if (text == QLatin1String(entry.name))
+            return entry.type;
+    }
+    return kespIAnimationObject::OBJ_UNDEFINED;
+}
+
+void kespCAnimationKeyFrames::writeCommonAttributes(QDomElement& element, const QString& typeString, const QString& id,
+                                                    const QColor& color, int penSize, Qt::PenStyle lineStyle)
+{
+    element.setAttribute(QStringLiteral("type"), typeString);
+    element.setAttribute(QStringLiteral("id"), id);
+    element.setAttribute(QStringLiteral("color"), color.name());
+    element.setAttribute(QStringLiteral("penSize"), QString::number(penSize));
+    element.setAttribute(QStringLiteral("lineStyle"), lineStyle == Qt::DashLine ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+Qt::PenStyle kespCAnimationKeyFrames::readLineStyle(const QDomElement& element)
+{
+    return element.attribute(QStringLiteral("lineStyle")).toInt() != 0 ? Qt::DashLine : Qt::SolidLine;
+}
+
+double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QString& name)
+{
+    bool ok = false;
+    const double value = element.attribute(name).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+qint64 kespCAnimationKeyFrames::readTime(const QDomElement& element)
+{
+    const double value = std::trunc(readNumber(element, QStringLiteral("time")));
+    // A time beyond the 64-bit range cannot be a video time; it reads as 0
+    // like any other unreadable number instead of overflowing the cast.
+    if (std::fabs(value) >= 9.2e18)
+        return 0;
+    return static_cast<qint64>(value);
+}
+
+QString kespCAnimationKeyFrames::numberText(double value)
+{
+    // The shortest text that reads back as the same double, so that a
+    // written item reads back unchanged.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
