@@ -1,3 +1,5 @@
+#include "kespCIconFactory.h"
+#include "kespCIconPushFactory.h"
 #include "kespCPushButton.h"
 #include "kespCScreenService.h"
 #include "kespTestSupport.h"
@@ -15,7 +17,34 @@ private slots:
     void pressShowsThePressedIconUntilRelease();
     void releaseOutsideRestoresWithoutClick();
     void unknownIconWarnsOncePerFactory();
+    void pressedPictureShowsWhilePressed();
+    void menuIndicatorIsPaintedIntoBothPictures();
 };
+
+namespace {
+QImage iconImage(const QIcon& icon, int side)
+{
+    return icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage factoryImage(kespCIconFactory& factory, kespIIconFactory::IconType type, int side)
+{
+    QPixmap* pixmap = factory.createIcon(type);
+    const QImage image = iconImage(QIcon(*pixmap), side);
+    delete pixmap;
+    return image;
+}
+
+// Opaque pixels in a corner square of a picture.
+int opaqueIn(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+    return count;
+}
+} // namespace
 
 void TestPushButton::init()
 {
@@ -113,6 +142,60 @@ void TestPushButton::unknownIconWarnsOncePerFactory()
 {
     const QString log = captureStdout([] { kespCPushButton button(kespCPushButton::SIZE_020); });
     QCOMPARE(log.count(QStringLiteral("WARNING: icon filedirectory for type-1 not found")), 2);
+}
+
+void TestPushButton::pressedPictureShowsWhilePressed()
+{
+    kespCPushButton button(kespIIconFactory::PLAYICON, kespCPushButton::SIZE_030);
+    button.resize(70, 70);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    kespCIconFactory normalFactory;
+    kespCIconPushFactory pushFactory;
+    const QImage normal = factoryImage(normalFactory, kespIIconFactory::PLAYICON, 58);
+    const QImage pressed = factoryImage(pushFactory, kespIIconFactory::PLAYICON, 58);
+    QVERIFY(!normal.isNull());
+    QVERIFY(!pressed.isNull());
+    QVERIFY(normal != pressed);
+
+    const QImage before = button.grab().toImage();
+    QCOMPARE(iconImage(button.icon(), 58), normal);
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(iconImage(button.icon(), 58), pressed);
+    const QImage held = button.grab().toImage();
+    QVERIFY(held != before);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(iconImage(button.icon(), 58), normal);
+    QCOMPARE(button.grab().toImage(), before);
+}
+
+void TestPushButton::menuIndicatorIsPaintedIntoBothPictures()
+{
+    kespCPushButton button(kespIIconFactory::EDITICON, kespCPushButton::SIZE_040);
+    const qint64 plainKey = button.normalIcon().cacheKey();
+    const QImage plain = iconImage(button.normalIcon(), 128);
+    const QImage plainPressed = iconImage(button.pressedIcon(), 128);
+
+    // Nothing changes until the next rebuild.
+    button.showMenuIndicator(kespCPushButton::MENUINDICATOR_BOTTOMRIGHT);
+    QCOMPARE(button.normalIcon().cacheKey(), plainKey);
+
+    button.setNewIcon(kespIIconFactory::EDITICON);
+    const QImage marked = iconImage(button.normalIcon(), 128);
+    const QImage markedPressed = iconImage(button.pressedIcon(), 128);
+    const QRect bottomRight(100, 100, 28, 28);
+    const QRect topLeft(0, 0, 28, 28);
+    QVERIFY(marked.copy(bottomRight) != plain.copy(bottomRight));
+    QVERIFY(markedPressed.copy(bottomRight) != plainPressed.copy(bottomRight));
+    QCOMPARE(marked.copy(topLeft), plain.copy(topLeft));
+    QVERIFY(opaqueIn(marked, bottomRight) > opaqueIn(plain, bottomRight));
+
+    button.showMenuIndicator(kespCPushButton::MENUINDICATOR_TOPLEFT);
+    button.setNewIcon(kespIIconFactory::EDITICON);
+    const QImage markedTop = iconImage(button.normalIcon(), 128);
+    QVERIFY(markedTop.copy(topLeft) != plain.copy(topLeft));
+    QCOMPARE(markedTop.copy(bottomRight), plain.copy(bottomRight));
 }
 
 KESP_TEST_MAIN(TestPushButton)

@@ -228,6 +228,7 @@ void TestDialogs::messageBoxSizesAndPlacement()
     kespCPixmapLabel* icon = box.findChild<kespCPixmapLabel*>();
     QVERIFY(icon);
     QCOMPARE(icon->maximumSize(), QSize(96, 96));
+    QVERIFY(!icon->pixmap(Qt::ReturnByValue).isNull());
     QGroupBox* panel = box.findChild<QGroupBox*>();
     QVERIFY(panel);
     QCOMPARE(panel->minimumSize(), QSize(480, 192));

@@ -5,6 +5,7 @@
 #include "kespTestSupport.h"
 #include "widgetTestHelpers.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -81,6 +82,13 @@ void TestOnScreen::messageBoxes()
     QFETCH(QString, answerButton);
     QFETCH(int, result);
 
+    // A light window behind the box shows what its translucent margin looks like.
+    QWidget backdrop;
+    backdrop.setStyleSheet(QStringLiteral("background-color: rgb(230,230,230);"));
+    backdrop.setGeometry(QRect(0, 0, 1920, 1080));
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+
     kespCMessageBox box(static_cast<kespIConstants::MESSAGETYPE>(kind), text);
     QString shot;
     QTimer::singleShot(0, &box, [&] {
@@ -88,6 +96,12 @@ void TestOnScreen::messageBoxes()
         // Centred on the primary screen.
         QCOMPARE(box.pos(), QPoint(960 - box.width() / 2, 540 - box.height() / 2));
         shot = saveShot(&box, QStringLiteral("messagebox_%1").arg(kind));
+        // What the display shows: a frameless, translucent box without a
+        // compositor behind it.
+        QTest::qWait(200);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, box.x() - 20, box.y() - 20,
+                                                                             box.width() + 40, box.height() + 40);
+        screen.save(QFileInfo(shot).absolutePath() + QStringLiteral("/messagebox_screen_%1.png").arg(kind));
         for (QPushButton* button : box.findChildren<QPushButton*>()) {
             if (button->text() == answerButton) {
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -109,7 +123,7 @@ void TestOnScreen::transportRowScreenshot()
                       kespIIconFactory::FWDICON, kespIIconFactory::JUMPFWDICON, kespIIconFactory::SOUNDICON})
         layout->addWidget(new kespCPushButton(type, kespCPushButton::SIZE_020, &row));
     kespCPlayrateSlider* slider = new kespCPlayrateSlider(&row);
-    slider->setMinimumWidth(160);
+    slider->setMinimumSize(160, 40);
     layout->addWidget(slider);
     row.show();
     QVERIFY(QTest::qWaitForWindowExposed(&row));

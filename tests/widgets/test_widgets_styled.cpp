@@ -211,8 +211,14 @@ void TestStyledWidgets::checkListTogglesByIndicator()
     option.rect = row;
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect indicator = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+    const QRect secondIndicator = indicator.translated(0, list.visualItemRect(list.item(1)).top() - row.top());
+    auto picture = [&list](const QRect& r) { return list.viewport()->grab(r).toImage(); };
+    QCOMPARE(picture(indicator), picture(secondIndicator));
+    QVERIFY(!picture(indicator).isNull());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, indicator.center());
     QCOMPARE(first->checkState(), Qt::Checked);
+    // The indicator now shows the checked picture, the other still the unchecked one.
+    QTRY_VERIFY(picture(indicator) != picture(secondIndicator));
     QCOMPARE(list.item(1)->checkState(), Qt::Unchecked);
 }
 
