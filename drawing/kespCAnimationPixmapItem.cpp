@@ -15,6 +15,7 @@ namespace {
 const int DEFAULT_PEN_SIZE = 3;
 const int PLAYER_BLUR_RADIUS = 100;
 const double CUTOUT_OFFSET = 50.0;
+const int MAX_SCENE_SIDE = 8192;
 } // namespace
 
 kespCAnimationPixmapItem::kespCAnimationPixmapItem(kespIAnimationObject::OBJECTTYPE type, QString videoPath,
@@ -104,6 +105,10 @@ bool kespCAnimationPixmapItem::processPlayerImages()
 
     QPixmap frame(frameFile);
     if (frame.isNull())
+        return false;
+    // The scene size may come from a stored file: a screen-sized scene is
+    // fine, one that would need gigabytes to scale into is refused.
+    if (m_sceneSize.width() > MAX_SCENE_SIDE || m_sceneSize.height() > MAX_SCENE_SIDE)
         return false;
     if (m_sceneSize.width() > 0 && m_sceneSize.height() > 0)
         frame = frame.scaled(m_sceneSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

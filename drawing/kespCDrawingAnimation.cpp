@@ -7,19 +7,15 @@
 #include "kespIVideo.h"
 
 #include "kespIAnimationObject.h"
-#if __has_include("kespCAnimationLineItem.h")
 #include "kespCAnimationLineItem.h"
-#define KESP_HAVE_LINEITEM 1
-#endif
-#if __has_include("kespCAnimationObject.h")
 #include "kespCAnimationObject.h"
-#define KESP_HAVE_SHAPEITEM 1
-#endif
-#if __has_include("kespCAnimationHighlightEllipse.h")
 #include "kespCAnimationHighlightEllipse.h"
-#define KESP_HAVE_ELLIPSEITEM 1
-#endif
 #include "kespCAnimationPixmapItem.h"
+
+namespace {
+// Drawing scenes are screen-sized; anything beyond 8K per side is not one.
+const int MAX_SCENE_SIDE = 8192;
+} // namespace
 
 kespCDrawingAnimation::kespCDrawingAnimation(QSize sceneSize, QSize videoSize, QString videoPath)
     : m_start(-1)
@@ -135,9 +131,10 @@ qint64 kespCDrawingAnimation::paintTime(qint64 t) const
 
 QPixmap kespCDrawingAnimation::getAnimationPixmap(qint64 t)
 {
-    // A document read from incomplete XML may have no usable scene size;
-    // painting onto a null pixmap would only make the painter complain.
-    if (m_sceneSize.width() <= 0 || m_sceneSize.height() <= 0)
+    // A document read from incomplete or hostile XML may have no usable scene
+    // size: nothing to paint on, or one that would take gigabytes.
+    if (m_sceneSize.width() <= 0 || m_sceneSize.height() <= 0 || m_sceneSize.width() > MAX_SCENE_SIDE
+        || m_sceneSize.height() > MAX_SCENE_SIDE)
         return QPixmap();
     QPixmap pixmap(m_sceneSize);
     if (pixmap.isNull())
@@ -228,24 +225,18 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
         kespIAnimationObject* item = nullptr;
         if (type == QLatin1String("OBJ_PLAYERMOVE"))
             item = new kespCAnimationPixmapItem(child, m_videoPath);
-#ifdef KESP_HAVE_ELLIPSEITEM
         else if (type == QLatin1String("OBJ_CIRCLE") || type == QLatin1String("OBJ_HIGHLIGHTELLIPSE")
                  || type == QLatin1String("OBJ_HIGHLIGHTSPOT") || type == QLatin1String("OBJ_SPOT")
                  || type == QLatin1String("OBJ_CHAINELLIPSE") || type == QLatin1String("OBJ_CHAINCIRCLE"))
             item = new kespCAnimationHighlightEllipse(child);
-#endif
-#ifdef KESP_HAVE_SHAPEITEM
         else if (type == QLatin1String("OBJ_RECT") || type == QLatin1String("OBJ_POLYGON")
                  || type == QLatin1String("OBJ_NAMEITEM") || type == QLatin1String("OBJ_TEXTITEM"))
             item = new kespCAnimationObject(child);
-#endif
-#ifdef KESP_HAVE_LINEITEM
         else if (type == QLatin1String("OBJ_LINE") || type == QLatin1String("OBJ_CURVE")
                  || type == QLatin1String("OBJ_SNAKELINE") || type == QLatin1String("OBJ_CHAINLINE")
                  || type == QLatin1String("OBJ_CHAINLINE_SMALL") || type == QLatin1String("OBJ_ARROW")
                  || type == QLatin1String("OBJ_CURVEARROW") || type == QLatin1String("OBJ_SNAKEARROW"))
             item = new kespCAnimationLineItem(child);
-#endif
         // Groups and unknown types have no XML form of their own: skipped.
         if (!item)
             continue;

@@ -117,6 +117,9 @@ bool kespCScreenShotService::captureScreenShot()
                                 QStringLiteral("-f"),     QStringLiteral("image2"),
                                 QStringLiteral("-c:v"),   QStringLiteral("mjpeg"),
                                 QStringLiteral("-vframes"), QStringLiteral("1"),
+                                // One plain file: without it the image2 muxer
+                                // reads "%d" in a video's name as a number pattern.
+                                QStringLiteral("-update"), QStringLiteral("1"),
                                 m_outputFile};
     const kespCProcessResult result = kespRunProcess(m_program, arguments, m_timeoutMs);
     if (kespProcessMadeFile(result, m_outputFile)) {
@@ -137,7 +140,9 @@ bool kespCScreenShotService::captureScreenShot()
     else if (!result.ok()) {
         // ffmpeg names the cause in its last line; one log line is enough.
         const QStringList lines = QString::fromLocal8Bit(result.standardError).trimmed().split(QLatin1Char('\n'));
-        reason = QStringLiteral("ffmpeg endete mit Code %1: %2").arg(result.exitCode).arg(lines.last().trimmed());
+        reason = QStringLiteral("ffmpeg endete mit Code %1").arg(result.exitCode);
+        if (!lines.last().trimmed().isEmpty())
+            reason += QStringLiteral(": ") + lines.last().trimmed();
     } else
         reason = QStringLiteral("ffmpeg schrieb keine Datei");
     log.createMessage(kespILogService::WARNING,

@@ -31,6 +31,7 @@ private slots:
     void grabsFrameOfClipAtTime_data();
     void grabsFrameOfClipAtTime();
     void secondGrabOverwritesFile();
+    void oddFileNamesStayFileNames();
     void automaticOutputName();
     void nullVideoStartsNothing();
     void failuresAreReported_data();
@@ -126,6 +127,20 @@ void TestFrameGrab::secondGrabOverwritesFile()
     kespCScreenShotService second(m_workFolder, m_clip, 3000);
     QVERIFY(second.captureScreenShotToFile(file));
     QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::blue) < 40);
+}
+
+void TestFrameGrab::oddFileNamesStayFileNames()
+{
+    // Names that ffmpeg could read as a protocol, an option or a number pattern.
+    const QString folder = kespTestRoot() + "/odd";
+    QVERIFY(QDir().mkpath(folder));
+    const QString clip = folder + "/-concat:50%d_game.mp4";
+    QVERIFY(QFile::copy(m_clip, clip));
+    kespCVideo video(clip);
+    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_500.jpg";
+    kespCScreenShotService grab(file, &video, 500);
+    QVERIFY(grab.captureScreenShotToFile(file));
+    QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::red) < 40);
 }
 
 void TestFrameGrab::automaticOutputName()
