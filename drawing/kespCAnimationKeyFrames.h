@@ -5,7 +5,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QHash>
+#include <QMap>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     int count() const { return m_frames.size(); }
     bool contains(qint64 t) const { return m_frames.contains(t); }
     QPointF value(qint64 t) const { return m_frames.value(t); }
-    const QHash<qint64, QPointF>& frames() const { return m_frames; }
+    const QMap<qint64, QPointF>& frames() const { return m_frames; }
 
     // first - 50 <= t <= last + 50; false without key frames.
     bool hasPosition(qint64 t) const;
@@ -75,7 +75,9 @@ public:
     static QString numberText(double value);
 
 private:
-    QHash<qint64, QPointF> m_frames;
+    // Ordered by time: the window test and the interpolation look up the
+    // neighbours of t, and the XML form lists the frames in time order.
+    QMap<qint64, QPointF> m_frames;
 };
 
 #endif // KESPCANIMATIONKEYFRAMES_H
