@@ -182,6 +182,12 @@ Qt::PenStyle kespCAnimationKeyFrames::readLineStyle(const QDomElement& element)
     return element.attribute(QStringLiteral("lineStyle")).toInt() != 0 ? Qt::DashLine : Qt::SolidLine;
 }
 
+int kespCAnimationKeyFrames::readPenSize(const QDomElement& element)
+{
+    const int penSize = element.attribute(QStringLiteral("penSize")).toInt();
+    return std::clamp(penSize, 0, MAX_PEN_SIZE);
+}
+
 double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QString& name)
 {
     bool ok = false;

@@ -68,6 +68,11 @@ public:
     static void writeCommonAttributes(QDomElement& element, const QString& typeString, const QString& id,
                                       const QColor& color, int penSize, Qt::PenStyle lineStyle);
     static Qt::PenStyle readLineStyle(const QDomElement& element);
+    // The penSize attribute; a width no drawing uses (below 0, above
+    // MAX_PEN_SIZE) is held to that range so that it cannot overflow the
+    // widths derived from it.
+    static int readPenSize(const QDomElement& element);
+    static constexpr int MAX_PEN_SIZE = 1000;
     // A decimal attribute; missing or malformed (also NaN, infinity) reads 0.
     static double readNumber(const QDomElement& element, const QString& name);
     // The time of an "objectPosition", truncated toward zero.

@@ -74,6 +74,8 @@ private slots:
     void lineWithoutEndListHasNoEndKeyFrames();
     void numbersAndStyles();
     void polygonPointOrder();
+    void penSizeRange_data();
+    void penSizeRange();
     void groupHasNoXmlForm();
 };
 
@@ -374,6 +376,45 @@ void TestDrawItemsXml::polygonPointOrder()
         document));
     QVERIFY(rect.getXmlInitResult());
     QCOMPARE(rect.getBox(), QRectF(10, 20, 50, 30));
+}
+
+void TestDrawItemsXml::penSizeRange_data()
+{
+    QTest::addColumn<QString>("penSize");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("usual") << "12" << 12;
+    QTest::newRow("negative") << "-4" << 0;
+    QTest::newRow("absurd") << "2000000000" << 1000;
+    QTest::newRow("beyond int") << "99999999999" << 0;
+}
+
+// A pen size from a file is held to what a drawing can use, so the widths
+// derived from it (heads, rings, fonts) stay sound.
+void TestDrawItemsXml::penSizeRange()
+{
+    QFETCH(QString, penSize);
+    QFETCH(int, expected);
+    QDomDocument document;
+    kespCAnimationLineItem line(drawitemsParse(
+        element(QStringLiteral("type=\"OBJ_ARROW\" id=\"a\" penSize=\"%1\"").arg(penSize), LINE_SHAPE), document));
+    QVERIFY(line.getXmlInitResult());
+    QCOMPARE(line.getPenSize(), expected);
+    kespCAnimationHighlightEllipse ring(drawitemsParse(
+        element(QStringLiteral("type=\"OBJ_CHAINCIRCLE\" id=\"c\" penSize=\"%1\"").arg(penSize), ELLIPSE_SHAPE),
+        document));
+    QVERIFY(ring.getXmlInitResult());
+    QCOMPARE(ring.getPenSize(), expected);
+    kespCAnimationObject shape(drawitemsParse(
+        element(QStringLiteral("type=\"OBJ_POLYGON\" id=\"p\" penSize=\"%1\"").arg(penSize), POLYGON_SHAPE),
+        document));
+    QVERIFY(shape.getXmlInitResult());
+    QCOMPARE(shape.getPenSize(), expected);
+    // Painting such an item is quick and sound.
+    QImage image = drawitemsCanvas(QSize(200, 200), Qt::black);
+    QPainter painter(&image);
+    line.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+    ring.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+    shape.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
 }
 
 void TestDrawItemsXml::groupHasNoXmlForm()
