@@ -77,6 +77,8 @@ private slots:
     void penSizeRange_data();
     void penSizeRange();
     void groupHasNoXmlForm();
+    void elementsOutliveTheirWriter_data();
+    void elementsOutliveTheirWriter();
 };
 
 void TestDrawItemsXml::roundTrip_data()
@@ -422,6 +424,47 @@ void TestDrawItemsXml::groupHasNoXmlForm()
     kespCAnimationObjectGroup group;
     QVERIFY(group.createXmlNode().isNull());
     QVERIFY(!group.getXmlInitResult());
+}
+
+void TestDrawItemsXml::elementsOutliveTheirWriter_data()
+{
+    QTest::addColumn<ObjType>("type");
+    QTest::newRow("line") << O::OBJ_SNAKEARROW;
+    QTest::newRow("shape") << O::OBJ_NAMEITEM;
+    QTest::newRow("ellipse") << O::OBJ_HIGHLIGHTSPOT;
+}
+
+// A caller appends the returned element unchanged into its own document,
+// after the item that wrote it may be gone, and keeps working on it.
+void TestDrawItemsXml::elementsOutliveTheirWriter()
+{
+    QFETCH(ObjType, type);
+    QDomElement written;
+    QString id;
+    {
+        std::unique_ptr<O> item(drawitemsMakeItem(type));
+        item->addAnimationPosition(40, item->getCurrentPosition(), item->getCurrentPositionEnd());
+        id = item->getId();
+        written = item->createXmlNode();
+    }
+    // The element's own document is still there to make more nodes with.
+    QDomElement sibling = written.ownerDocument().createElement(QStringLiteral("sibling"));
+    QCOMPARE(sibling.tagName(), QStringLiteral("sibling"));
+    QDomDocument target;
+    QDomElement root = target.createElement(QStringLiteral("kespDrawingAnimation"));
+    target.appendChild(root);
+    root.appendChild(written);
+    written.setAttribute(QStringLiteral("note"), QStringLiteral("kept"));
+    written.appendChild(target.createElement(QStringLiteral("extra")));
+    written.firstChildElement().setAttribute(QStringLiteral("checked"), 1);
+    const QString text = target.toString();
+    QVERIFY(text.contains(id));
+    QVERIFY(text.contains(QStringLiteral("note=\"kept\"")));
+    QDomDocument reread;
+    QVERIFY(reread.setContent(text));
+    std::unique_ptr<O> read(drawitemsReadItem(type, reread.documentElement().firstChildElement()));
+    QVERIFY(read->getXmlInitResult());
+    QCOMPARE(read->getId(), id);
 }
 
 KESP_TEST_MAIN(TestDrawItemsXml)
