@@ -670,7 +670,7 @@ bool kespCAnimationHighlightEllipse::initObjectFromXml(const QDomElement& elemen
     if (m_id.isEmpty())
         return false;
     m_color = QColor(element.attribute(QStringLiteral("color")));
-    m_penSize = element.attribute(QStringLiteral("penSize")).toInt();
+    m_penSize = kespCAnimationKeyFrames::readPenSize(element);
     m_lineStyle = kespCAnimationKeyFrames::readLineStyle(element);
 
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {

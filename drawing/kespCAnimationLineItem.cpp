@@ -578,7 +578,7 @@ bool kespCAnimationLineItem::initObjectFromXml(const QDomElement& element)
         m_color.setAlpha(CHAINLINE_SMALL_ALPHA);
     else if (m_type == OBJ_CHAINLINE)
         m_color.setAlpha(CHAINLINE_ALPHA);
-    m_penSize = element.attribute(QStringLiteral("penSize")).toInt();
+    m_penSize = kespCAnimationKeyFrames::readPenSize(element);
     m_lineStyle = kespCAnimationKeyFrames::readLineStyle(element);
 
     bool shapeRead = false;

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -272,7 +273,7 @@ void kespCAnimationObject::paint(QPainter* painter, const QStyleOptionGraphicsIt
     case OBJ_TEXTITEM: {
         const int base = m_penSize == 3 ? 36 : (m_penSize == 12 ? 96 : 68);
         painter->setPen(QPen(m_color));
-        painter->setFont(QFont(FONT_FAMILY, int(base * m_scale)));
+        painter->setFont(QFont(FONT_FAMILY, std::max(1, int(base * m_scale))));
         painter->drawText(QRectF(m_x, m_y, w, h), int(m_alignment | Qt::AlignVCenter), m_text.trimmed());
         break;
     }
@@ -315,7 +316,7 @@ void kespCAnimationObject::paintNamingItem(QPainter* painter)
 
     int fontSize = m_penSize == 3 ? 16 : (m_penSize == 12 ? 28 : 20);
     if (m_scale != 1.0)
-        fontSize = int(fontSize * m_scale);
+        fontSize = std::max(1, int(fontSize * m_scale));
     painter->setPen(QPen(textColor));
     painter->setFont(QFont(FONT_FAMILY, fontSize));
     painter->drawText(QRectF(m_x, m_y, w, h), Qt::AlignCenter, m_text.trimmed());
@@ -605,7 +606,7 @@ bool kespCAnimationObject::initObjectFromXml(QDomElement element)
     if (m_id.isEmpty())
         return false;
     m_color = QColor(element.attribute(QStringLiteral("color")));
-    m_penSize = element.attribute(QStringLiteral("penSize")).toInt();
+    m_penSize = kespCAnimationKeyFrames::readPenSize(element);
     m_lineStyle = kespCAnimationKeyFrames::readLineStyle(element);
     const QString alignment = element.attribute(QStringLiteral("alignment"));
     if (alignment == QLatin1String("left"))

@@ -20,7 +20,9 @@ Q_DECLARE_METATYPE(Qt::PenStyle)
 
 namespace {
 const QColor GREY(128, 128, 128);
-const QColor DARK(40, 40, 40);
+// The rim gradient runs with the clock between the item colour and white
+// (or black): a saturated floor is one that no blend of them can match.
+const QColor FLOOR(30, 30, 160);
 
 QList<QColor> colours()
 {
@@ -235,20 +237,20 @@ void TestDrawItemsPaint::ellipseFamily()
     auto* item = drawitemsMakeEllipse(type, QPointF(200, 200), QPointF(320, 240), colour, penSize, style);
     scene.addItem(item);
     QCOMPARE(item->getType(), type);
-    const QImage image = drawitemsRenderScene(scene, DARK);
+    const QImage image = drawitemsRenderScene(scene, FLOOR);
     // Already in scene coordinates: the tilt is the item's own transform.
     const QRectF box = item->getTransformedBoundingRect();
 
     // Nothing far away from the shape (the cones fall from above).
-    QCOMPARE(drawitemsCountDiffering(image, QRect(0, 260, 400, 40), DARK), 0);
-    QCOMPARE(drawitemsCountDiffering(image, QRect(0, 0, 60, 300), DARK), 0);
+    QCOMPARE(drawitemsCountDiffering(image, QRect(0, 260, 400, 40), FLOOR), 0);
+    QCOMPARE(drawitemsCountDiffering(image, QRect(0, 0, 60, 300), FLOOR), 0);
 
     switch (type) {
     case O::OBJ_CIRCLE: {
         // Filled see-through with a firmer outline in the same colour.
         const QRgb centre = image.pixel(item->getCenter().toPoint());
-        QVERIFY(drawitemsColorDistance(centre, DARK.rgb()) > 10);
-        QVERIFY(drawitemsColorDistance(centre, colour.rgb()) < drawitemsColorDistance(DARK.rgb(), colour.rgb()));
+        QVERIFY(drawitemsColorDistance(centre, FLOOR.rgb()) > 10);
+        QVERIFY(drawitemsColorDistance(centre, colour.rgb()) < drawitemsColorDistance(FLOOR.rgb(), colour.rgb()));
         if (penSize > 3) {
             // Walk around the outline: a dashed one has gaps.
             const QRectF r = item->getEllipseRect();
@@ -275,10 +277,10 @@ void TestDrawItemsPaint::ellipseFamily()
         // side at the top is open.
         const QRectF full = item->sceneTransform().mapRect(item->rect());
         const QRect frontArea = drawitemsAround(QPointF(full.center().x(), full.bottom()), 2);
-        QVERIFY(drawitemsCountDiffering(image, frontArea, DARK) > 0);
+        QVERIFY(drawitemsCountDiffering(image, frontArea, FLOOR) > 0);
         if (type != O::OBJ_HIGHLIGHTSPOT) {
             const QPointF back(full.center().x(), full.top());
-            QCOMPARE(drawitemsCountDiffering(image, drawitemsAround(back, 2), DARK), 0);
+            QCOMPARE(drawitemsCountDiffering(image, drawitemsAround(back, 2), FLOOR), 0);
         }
         if (type == O::OBJ_CHAINCIRCLE) {
             QVERIFY(drawitemsCountNear(image, frontArea, colour) > 0);
@@ -288,7 +290,7 @@ void TestDrawItemsPaint::ellipseFamily()
             const QRect ring = box.toAlignedRect();
             for (int y = ring.top(); y <= ring.bottom(); ++y)
                 for (int x = ring.left(); x <= ring.right(); ++x)
-                    if (drawitemsBrightness(image.pixel(x, y)) > drawitemsBrightness(DARK.rgb()) + 150)
+                    if (drawitemsBrightness(image.pixel(x, y)) > drawitemsBrightness(FLOOR.rgb()) + 150)
                         ++lighter;
             QVERIFY2(lighter > 50, qPrintable(QString::number(lighter)));
         }
@@ -297,7 +299,7 @@ void TestDrawItemsPaint::ellipseFamily()
     case O::OBJ_SPOT: {
         // A faint disc, centred on the press point.
         QCOMPARE(item->getCenter(), QPointF(200, 200));
-        QVERIFY(drawitemsColorDistance(image.pixel(200, 200), DARK.rgb()) > 3);
+        QVERIFY(drawitemsColorDistance(image.pixel(200, 200), FLOOR.rgb()) > 3);
         break;
     }
     default:
@@ -308,7 +310,7 @@ void TestDrawItemsPaint::ellipseFamily()
     if (type == O::OBJ_SPOT || type == O::OBJ_HIGHLIGHTSPOT) {
         const QRgb top = image.pixel(int(box.center().x()), 1);
         QVERIFY2(drawitemsColorDistance(top, colour.rgb()) < 40, qPrintable(QColor(top).name()));
-        QCOMPARE(drawitemsCountDiffering(image, QRect(0, 0, 100, 5), DARK), 0);
+        QCOMPARE(drawitemsCountDiffering(image, QRect(0, 0, 100, 5), FLOOR), 0);
     }
 }
 

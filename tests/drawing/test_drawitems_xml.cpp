@@ -74,7 +74,11 @@ private slots:
     void lineWithoutEndListHasNoEndKeyFrames();
     void numbersAndStyles();
     void polygonPointOrder();
+    void penSizeRange_data();
+    void penSizeRange();
     void groupHasNoXmlForm();
+    void elementsOutliveTheirWriter_data();
+    void elementsOutliveTheirWriter();
 };
 
 void TestDrawItemsXml::roundTrip_data()
@@ -376,11 +380,91 @@ void TestDrawItemsXml::polygonPointOrder()
     QCOMPARE(rect.getBox(), QRectF(10, 20, 50, 30));
 }
 
+void TestDrawItemsXml::penSizeRange_data()
+{
+    QTest::addColumn<QString>("penSize");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("usual") << "12" << 12;
+    QTest::newRow("negative") << "-4" << 0;
+    QTest::newRow("absurd") << "2000000000" << 1000;
+    QTest::newRow("beyond int") << "99999999999" << 0;
+}
+
+// A pen size from a file is held to what a drawing can use, so the widths
+// derived from it (heads, rings, fonts) stay sound.
+void TestDrawItemsXml::penSizeRange()
+{
+    QFETCH(QString, penSize);
+    QFETCH(int, expected);
+    QDomDocument document;
+    kespCAnimationLineItem line(drawitemsParse(
+        element(QStringLiteral("type=\"OBJ_ARROW\" id=\"a\" penSize=\"%1\"").arg(penSize), LINE_SHAPE), document));
+    QVERIFY(line.getXmlInitResult());
+    QCOMPARE(line.getPenSize(), expected);
+    kespCAnimationHighlightEllipse ring(drawitemsParse(
+        element(QStringLiteral("type=\"OBJ_CHAINCIRCLE\" id=\"c\" penSize=\"%1\"").arg(penSize), ELLIPSE_SHAPE),
+        document));
+    QVERIFY(ring.getXmlInitResult());
+    QCOMPARE(ring.getPenSize(), expected);
+    kespCAnimationObject shape(drawitemsParse(
+        element(QStringLiteral("type=\"OBJ_POLYGON\" id=\"p\" penSize=\"%1\"").arg(penSize), POLYGON_SHAPE),
+        document));
+    QVERIFY(shape.getXmlInitResult());
+    QCOMPARE(shape.getPenSize(), expected);
+    // Painting such an item is quick and sound.
+    QImage image = drawitemsCanvas(QSize(200, 200), Qt::black);
+    QPainter painter(&image);
+    line.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+    ring.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+    shape.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+}
+
 void TestDrawItemsXml::groupHasNoXmlForm()
 {
     kespCAnimationObjectGroup group;
     QVERIFY(group.createXmlNode().isNull());
     QVERIFY(!group.getXmlInitResult());
+}
+
+void TestDrawItemsXml::elementsOutliveTheirWriter_data()
+{
+    QTest::addColumn<ObjType>("type");
+    QTest::newRow("line") << O::OBJ_SNAKEARROW;
+    QTest::newRow("shape") << O::OBJ_NAMEITEM;
+    QTest::newRow("ellipse") << O::OBJ_HIGHLIGHTSPOT;
+}
+
+// A caller appends the returned element unchanged into its own document,
+// after the item that wrote it may be gone, and keeps working on it.
+void TestDrawItemsXml::elementsOutliveTheirWriter()
+{
+    QFETCH(ObjType, type);
+    QDomElement written;
+    QString id;
+    {
+        std::unique_ptr<O> item(drawitemsMakeItem(type));
+        item->addAnimationPosition(40, item->getCurrentPosition(), item->getCurrentPositionEnd());
+        id = item->getId();
+        written = item->createXmlNode();
+    }
+    // The element's own document is still there to make more nodes with.
+    QDomElement sibling = written.ownerDocument().createElement(QStringLiteral("sibling"));
+    QCOMPARE(sibling.tagName(), QStringLiteral("sibling"));
+    QDomDocument target;
+    QDomElement root = target.createElement(QStringLiteral("kespDrawingAnimation"));
+    target.appendChild(root);
+    root.appendChild(written);
+    written.setAttribute(QStringLiteral("note"), QStringLiteral("kept"));
+    written.appendChild(target.createElement(QStringLiteral("extra")));
+    written.firstChildElement().setAttribute(QStringLiteral("checked"), 1);
+    const QString text = target.toString();
+    QVERIFY(text.contains(id));
+    QVERIFY(text.contains(QStringLiteral("note=\"kept\"")));
+    QDomDocument reread;
+    QVERIFY(reread.setContent(text));
+    std::unique_ptr<O> read(drawitemsReadItem(type, reread.documentElement().firstChildElement()));
+    QVERIFY(read->getXmlInitResult());
+    QCOMPARE(read->getId(), id);
 }
 
 KESP_TEST_MAIN(TestDrawItemsXml)
