@@ -52,9 +52,9 @@ QPen linePen(const QColor& c, qreal w, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// Arc in field metres; angles in degrees, counter-clockwise in field space
-// (y down in the picture means the visual direction flips; callers choose
-// start and span to suit).
+// An arc round (cx, cy) in field metres. Angles are in degrees in field
+// space (0 along the length, 90 across), so the same call serves a field
+// drawn lengthwise and one turned for a half court.
 QPainterPath fieldArc(const Field& f, qreal cx, qreal cy, qreal r, qreal startDeg, qreal spanDeg)
 {
     QPainterPath path;
@@ -167,7 +167,6 @@ void drawSoccer(QPainter& p, const Field& f, bool full)
     const QRectF pitch = f.rect(0, 0, 105, 68);
     for (int i = 0; i < 20; ++i)
         p.fillRect(f.rect(i * 5.25, 0, 5.25, 68), i % 2 ? grassA : grassB);
-    // the mown stripes run on beyond the lines a little
     p.setPen(linePen(line, w));
     p.setBrush(Qt::NoBrush);
     p.drawRect(pitch);
@@ -290,78 +289,70 @@ void drawBasketball(QPainter& p, const Field& f, bool full)
 // ------------------------------------------------------------- water polo
 
 // Field coordinates: x along the length from the left goal line (0..30),
-// y across (0..20). Lines at 2 m (red), 5 m (yellow), 6 m (green) and half
-// distance (white); side markers in the same colours.
+// y across (0..20); the water reaches 0.3 m behind each goal line. Lines at
+// 2 m (red), 5 m (yellow) and 6 m (green) from each goal line and at half
+// distance (white), repeated by the colours of the lane ropes at the sides.
 void drawWaterpolo(QPainter& p, const Field& f, bool full)
 {
-    const QColor deck(200, 200, 200);
+    const QColor deck = lightGrey;
     const QColor water = lightBlue;
     const QColor red(214, 52, 52);
-    const QColor yellow(250, 214, 60);
-    const QColor green(70, 170, 90);
+    const QColor yellow(246, 206, 46);
+    const QColor green(62, 160, 84);
     const QColor white = Qt::white;
-    const qreal w = 3.2;
+    const qreal w = 3.0;
+    const qreal end = full ? 30.3 : 15.0;
 
     p.fillRect(QRectF(0, 0, kSceneW, kSceneH), deck);
-    // water reaches 0.3 m behind each goal line
-    const QRectF pool = f.rect(-0.3, 0, 30.6, 20).intersected(QRectF(0, 0, kSceneW, kSceneH));
-    p.fillRect(full ? pool : f.rect(-0.3, 0, 16, 20), water);
-    // gentle ripples so that the surface reads as water
-    p.save();
-    p.setClipRect(full ? pool : f.rect(-0.3, 0, 16, 20));
-    QColor ripple(255, 255, 255, 38);
-    p.setPen(QPen(ripple, 2, Qt::SolidLine, Qt::RoundCap));
-    for (qreal a = 0; a < 31; a += 1.5) {
-        for (qreal b = 0.6; b < 20; b += 2.4) {
-            const qreal x = a + (int(b / 2.4) % 2) * 0.75;
-            p.drawLine(f.at(x, b), f.at(x + 0.5, b));
-        }
-    }
-    p.restore();
+    const QRectF pool = f.rect(-0.3, 0, end + 0.3, 20);
+    p.fillRect(pool, water);
+    p.setPen(linePen(QColor(160, 160, 160), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(pool);
 
     struct Mark { qreal at; QColor colour; };
-    const Mark marks[] = {{0, white}, {2, red}, {5, yellow}, {6, green}};
+    const Mark marks[] = {{2, red}, {5, yellow}, {6, green}};
     for (bool left : {true, false}) {
         if (!full && !left)
             continue;
-        for (const Mark& m : marks) {
-            const qreal x = left ? m.at : 30 - m.at;
-            QPen pen = linePen(m.colour, w);
-            if (m.at > 0)
-                pen.setDashPattern({0.5 * f.ppm / w, 0.35 * f.ppm / w});
-            p.setPen(pen);
-            p.drawLine(f.at(x, 0), f.at(x, 20));
-            // side markers on the deck
-            p.setPen(Qt::NoPen);
-            p.setBrush(m.colour);
-            for (qreal y : {-0.55, 20.55})
-                p.drawEllipse(f.at(x, y), f.len(0.28) + 2, f.len(0.28) + 2);
-        }
-        // goal: 3 m wide, 0.3 m behind the line
         const qreal gx = left ? 0 : 30;
-        const qreal s = left ? -1 : 1;
+        const qreal s = left ? 1 : -1;
+        p.setPen(linePen(white, w));
+        p.drawLine(f.at(gx, 0), f.at(gx, 20));
+        for (const Mark& m : marks) {
+            QPen pen = linePen(m.colour, w);
+            pen.setDashPattern({0.6 * f.ppm / w, 0.4 * f.ppm / w});
+            p.setPen(pen);
+            p.drawLine(f.at(gx + s * m.at, 0), f.at(gx + s * m.at, 20));
+        }
+        // goal: 3 m between the posts, its net 0.3 m behind the line
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 110));
-        p.drawRect(f.rect(std::min(gx, gx + s * 0.3), 8.5, 0.3, 3));
+        p.setBrush(QColor(255, 255, 255, 120));
+        p.drawRect(f.rect(std::min(gx, gx - s * 0.3), 8.5, 0.3, 3));
         p.setPen(linePen(white, w * 1.8));
         p.setBrush(Qt::NoBrush);
-        p.drawLine(f.at(gx, 8.5), f.at(gx + s * 0.3, 8.5));
-        p.drawLine(f.at(gx + s * 0.3, 8.5), f.at(gx + s * 0.3, 11.5));
-        p.drawLine(f.at(gx + s * 0.3, 11.5), f.at(gx, 11.5));
+        QPolygonF frame({f.at(gx, 8.5), f.at(gx - s * 0.3, 8.5), f.at(gx - s * 0.3, 11.5), f.at(gx, 11.5)});
+        p.drawPolyline(frame);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawEllipse(f.at(gx, 8.5), 4, 4);
+        p.drawEllipse(f.at(gx, 11.5), 4, 4);
     }
-    p.setPen(linePen(white, w));
-    p.drawLine(f.at(15, 0), f.at(15, 20));
-    p.setPen(Qt::NoPen);
-    p.setBrush(white);
-    for (qreal y : {-0.55, 20.55})
-        p.drawEllipse(f.at(15, y), f.len(0.28) + 2, f.len(0.28) + 2);
-    // lane ropes along the sides
+    if (full) {
+        p.setPen(linePen(white, w));
+        p.drawLine(f.at(15, 0), f.at(15, 20));
+    }
+    // lane ropes: red to 2 m, yellow to 5 m, green to 6 m, white beyond
     for (qreal y : {0.0, 20.0}) {
-        for (qreal x = -0.3; x < 30.3; x += 0.5) {
-            const qreal d = std::min(x, 30 - x);
-            QColor c = d < 2 ? red : d < 5 ? yellow : d < 6 ? green : white;
+        const qreal step = 0.5;
+        for (qreal x = -0.3; x < end - 0.01; x += step) {
+            const qreal mid = x + step / 2;
+            const qreal d = std::min(mid, 30 - mid);
+            const QColor c = d < 2 ? red : d < 5 ? yellow : d < 6 ? green : white;
+            p.setPen(QPen(QColor(90, 90, 90, 120), 1));
             p.setBrush(c);
-            p.drawEllipse(f.at(x + 0.25, y), f.len(0.18) + 1.5, f.len(0.18) + 1.5);
+            const qreal r = std::max<qreal>(4.0, f.len(0.12));
+            p.drawEllipse(f.at(mid, y), r, r);
         }
     }
 }
@@ -544,9 +535,9 @@ void kespAddCourtPictures(std::vector<kespPicture>& pictures)
     // basketball: 28 x 15 m; full at 42.86 px/m, half at 75 px/m
     const Field basketballFull{QPointF(40, 360 - 7.5 * (1200.0 / 28)), 1200.0 / 28, false};
     const Field basketballHalf{QPointF(640 - 7.5 * 75, 20), 75, true};
-    // water polo: 30 x 20 m; full at 34 px/m, half at 60 px/m
-    const Field waterpoloFull{QPointF(640 - 15 * 34, 20), 34, false};
-    const Field waterpoloHalf{QPointF(640 - 10 * 60, 20), 60, true};
+    // water polo: 30 x 20 m; full at 32 px/m, half at 60 px/m
+    const Field waterpoloFull{QPointF(640 - 15 * 32, 360 - 10 * 32), 32, false};
+    const Field waterpoloHalf{QPointF(640 - 10 * 60, 40), 60, true};
 
     pictures.push_back({dir + QStringLiteral("kespHandball_Full.png"), [=] { return court(drawHandball, handballFull, true); }});
     pictures.push_back({dir + QStringLiteral("kespHandball_Half.png"), [=] { return court(drawHandball, handballHalf, false); }});

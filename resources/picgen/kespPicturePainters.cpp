@@ -705,12 +705,15 @@ void gProgress(QPainter& p, const Ink& ink)
 void gRepeat(QPainter& p, const Ink& ink) { loopArrows(p, ink); }
 void gAddSeparator(QPainter& p, const Ink& ink)
 {
+    // two list entries with a separator put between them
     fill(p, ink);
-    p.drawRoundedRect(QRectF(22, 30, 16, 40), 3, 3);
-    p.drawRoundedRect(QRectF(62, 30, 16, 40), 3, 3);
-    stroke(p, ink, 5);
-    p.drawLine(QPointF(50, 22), QPointF(50, 78));
-    badgePlus(p, ink, QPointF(50, 50));
+    p.drawRoundedRect(QRectF(22, 25, 40, 12), 3, 3);
+    p.drawRoundedRect(QRectF(22, 63, 40, 12), 3, 3);
+    QPen dash(ink.fg, 5, Qt::SolidLine, Qt::FlatCap);
+    dash.setDashPattern({1.2, 0.8});
+    p.setPen(dash);
+    p.drawLine(QPointF(22, 50), QPointF(62, 50));
+    badgePlus(p, ink, QPointF(70, 50));
 }
 void gOpenProject(QPainter& p, const Ink& ink) { folder(p, ink, true); }
 void gNewProject(QPainter& p, const Ink& ink)
@@ -898,7 +901,12 @@ void gDrawRectangle(QPainter& p, const Ink& ink)
 }
 void gDrawEllipse(QPainter& p, const Ink& ink)
 {
-    stroke(p, ink, 7);
+    QColor soft = ink.fg;
+    soft.setAlphaF(0.4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(soft);
+    p.drawEllipse(QPointF(50, 50), 27, 19);
+    stroke(p, ink, 6.5);
     p.drawEllipse(QPointF(50, 50), 27, 19);
 }
 void gDrawFreehand(QPainter& p, const Ink& ink)
@@ -927,55 +935,77 @@ void gDrawText(QPainter& p, const Ink& ink)
     p.drawRect(QRectF(44, 25, 12, 50));
     p.drawRect(QRectF(37, 68, 26, 7));
 }
+// The ring items lie on the floor: a flat ellipse open at the top (the
+// highlight), only its lower half (chain ellipse), or under a light cone.
+void floorRing(QPainter& p, const Ink& ink, QPointF c, qreal rx, qreal ry, qreal w, bool lowerHalfOnly = false)
+{
+    stroke(p, ink, w);
+    const QRectF box(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+    if (lowerHalfOnly)
+        p.drawArc(box, 185 * 16, 170 * 16);
+    else
+        p.drawArc(box, 165 * 16, 210 * 16);
+}
+void lightCone(QPainter& p, const Ink& ink, qreal top, QPointF c, qreal rx)
+{
+    QColor soft = ink.fg;
+    soft.setAlphaF(0.38);
+    p.setPen(Qt::NoPen);
+    p.setBrush(soft);
+    QPainterPath cone;
+    cone.moveTo(c.x() - 7, top);
+    cone.lineTo(c.x() + 7, top);
+    cone.lineTo(c.x() + rx, c.y());
+    cone.arcTo(QRectF(c.x() - rx, c.y() - rx * 0.36, 2 * rx, rx * 0.72), 0, -180);
+    cone.closeSubpath();
+    p.drawPath(cone);
+}
 void gDrawHighlightEllipse(QPainter& p, const Ink& ink)
 {
-    person(p, ink, QPointF(50, 30), 40);
+    person(p, ink, QPointF(50, 31), 40);
     punchFill(p);
     p.drawRect(QRectF(20, 62, 60, 30));
-    stroke(p, ink, 6.5);
-    p.drawEllipse(QPointF(50, 66), 29, 10);
+    floorRing(p, ink, QPointF(50, 64), 29, 11, 6.5);
 }
 void gDrawSpot(QPainter& p, const Ink& ink)
 {
+    lightCone(p, ink, 12, QPointF(50, 66), 27);
     QColor soft = ink.fg;
-    soft.setAlphaF(0.5);
+    soft.setAlphaF(0.55);
     p.setPen(Qt::NoPen);
     p.setBrush(soft);
-    p.drawEllipse(QPointF(50, 50), 26, 26);
-    stroke(p, ink, 5);
-    p.drawEllipse(QPointF(50, 50), 26, 26);
+    p.drawEllipse(QPointF(50, 66), 27, 10);
+    stroke(p, ink, 3.5);
+    p.drawArc(QRectF(23, 56, 54, 20), 180 * 16, 180 * 16);
     fill(p, ink);
-    p.drawEllipse(QPointF(50, 50), 6, 6);
+    p.drawRoundedRect(QRectF(40, 8, 20, 8), 3, 3);
 }
 void gDrawSpotEllipse(QPainter& p, const Ink& ink)
 {
-    QColor soft = ink.fg;
-    soft.setAlphaF(0.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(soft);
-    p.drawEllipse(QPointF(50, 56), 30, 15);
-    stroke(p, ink, 5);
-    p.drawEllipse(QPointF(50, 56), 30, 15);
-    person(p, ink, QPointF(50, 26), 30);
-}
-void gDrawChainEllipse(QPainter& p, const Ink& ink)
-{
-    stroke(p, ink, 4.5);
-    p.drawLine(QPointF(26, 60), QPointF(50, 44));
-    p.drawLine(QPointF(50, 44), QPointF(74, 60));
-    stroke(p, ink, 5);
-    for (const QPointF& c : {QPointF(26, 60), QPointF(50, 44), QPointF(74, 60)})
-        p.drawEllipse(c, 10.5, 6);
-}
-void gDrawChainCircle(QPainter& p, const Ink& ink)
-{
-    stroke(p, ink, 4.5);
-    p.drawLine(QPointF(27, 62), QPointF(50, 38));
-    p.drawLine(QPointF(50, 38), QPointF(73, 62));
+    lightCone(p, ink, 12, QPointF(50, 68), 27);
     fill(p, ink);
-    for (const QPointF& c : {QPointF(27, 62), QPointF(50, 38), QPointF(73, 62)})
-        p.drawEllipse(c, 9.5, 9.5);
+    p.drawRoundedRect(QRectF(40, 8, 20, 8), 3, 3);
+    person(p, ink, QPointF(50, 41), 27);
+    punchFill(p);
+    p.drawRect(QRectF(30, 66, 40, 20));
+    floorRing(p, ink, QPointF(50, 68), 28, 10, 6);
 }
+// Chains: links joined by lines; ellipse links are flat, circle links round.
+void chain(QPainter& p, const Ink& ink, qreal rx, qreal ry)
+{
+    const QPointF links[] = {QPointF(24, 64), QPointF(50, 38), QPointF(76, 64)};
+    stroke(p, ink, 4.5);
+    p.drawLine(links[0], links[1]);
+    p.drawLine(links[1], links[2]);
+    punchFill(p);
+    for (const QPointF& c : links)
+        p.drawEllipse(c, rx, ry);
+    stroke(p, ink, 5.5);
+    for (const QPointF& c : links)
+        p.drawEllipse(c, rx, ry);
+}
+void gDrawChainEllipse(QPainter& p, const Ink& ink) { chain(p, ink, 14, 6.5); }
+void gDrawChainCircle(QPainter& p, const Ink& ink) { chain(p, ink, 10, 10); }
 void gDrawNamingItem(QPainter& p, const Ink& ink)
 {
     fill(p, ink);
@@ -1288,8 +1318,14 @@ QImage makerText()
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     QPainterPath word;
     word.addText(0, 0, font, QStringLiteral("velmora"));
+    // fit the word into the room right of the mark, whatever the font's metrics
     const QRectF br = word.boundingRect();
-    word.translate(200 - br.left(), 100 - br.center().y());
+    const qreal scale = std::min(490.0 / br.width(), 110.0 / br.height());
+    QTransform fit;
+    fit.translate(205, 100);
+    fit.scale(scale, scale);
+    fit.translate(-br.left(), -br.center().y());
+    word = fit.map(word);
     p.setPen(Qt::NoPen);
     p.setBrush(lightLightGrey);
     p.drawPath(word);
@@ -1489,7 +1525,9 @@ std::vector<kespPicture> kespAllPictures()
 
     // colour picker
     r.icon(QStringLiteral("kespColorPick.png"), gColorPick);
-    r.plain(QStringLiteral("colorPick.png"), colourPickTemplate);
+    // the template keys on pure white and black, so its pressed copy stays as it is
+    r.plain(QStringLiteral("colorPick.png"), colourPickTemplate, false);
+    r.add(QStringLiteral("Resources/kespIcons/pressed/colorPick.png"), colourPickTemplate);
 
     // live
     r.icon(QStringLiteral("kespLiveRecording.png"), gLiveRecording);

@@ -313,8 +313,8 @@ void TestResources::drawingToolPairs()
     QCOMPARE(b.size(), o.size());
     const int w = b.width();
     // a point of the disc clear of the symbol
-    const QColor discB = pixel(b, w / 2, w / 12);
-    const QColor discO = pixel(o, w / 2, w / 12);
+    const QColor discB = pixel(b, w / 10, w / 2);
+    const QColor discO = pixel(o, w / 10, w / 2);
     QCOMPARE(discB.rgb(), QColor(61, 90, 139).rgb());
     QCOMPARE(discO.rgb(), QColor(248, 177, 51).rgb());
     // the same outline: both opaque at the same places
