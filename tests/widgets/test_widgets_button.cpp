@@ -160,10 +160,12 @@ void TestPushButton::pressedPictureShowsWhilePressed()
     QVERIFY(normal != pressed);
 
     const QImage before = button.grab().toImage();
+    saveShot(&button, QStringLiteral("button_normal"));
     QCOMPARE(iconImage(button.icon(), 58), normal);
     QTest::mousePress(&button, Qt::LeftButton);
     QCOMPARE(iconImage(button.icon(), 58), pressed);
     const QImage held = button.grab().toImage();
+    saveShot(&button, QStringLiteral("button_held"));
     QVERIFY(held != before);
     QTest::mouseRelease(&button, Qt::LeftButton);
     QCOMPARE(iconImage(button.icon(), 58), normal);

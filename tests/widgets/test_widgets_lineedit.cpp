@@ -134,6 +134,9 @@ void TestLineEdit::clearOnlyField()
     QTRY_VERIFY(clear->isVisible());
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(field->text(), QString());
+    // The emptied field fades its clear button out; let that finish.
+    QTest::qWait(400);
+    QVERIFY(clear->property("opacity").toReal() < 0.01 || !clear->isVisible());
 }
 
 KESP_TEST_MAIN(TestLineEdit)

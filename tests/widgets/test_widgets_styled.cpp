@@ -262,13 +262,19 @@ void TestStyledWidgets::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(QFile::exists(saveShot(&window, QStringLiteral("styled_widgets"))));
 
-    kespCTabWidget west(kespIConstants::TABSTYLE_6);
-    west.addTab(new QWidget, QStringLiteral("A"));
-    west.addTab(new QWidget, QStringLiteral("B"));
-    west.resize(300, 300);
-    west.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&west));
-    saveShot(&west, QStringLiteral("tab_west"));
+    // Every tab look, for looking at.
+    QWidget looks;
+    QHBoxLayout* row = new QHBoxLayout(&looks);
+    for (int style = 1; style <= 7; ++style) {
+        kespCTabWidget* tabs = new kespCTabWidget(static_cast<kespIConstants::TabStyle>(style), &looks);
+        tabs->addTab(new QWidget, QStringLiteral("Titel"));
+        tabs->addTab(new QWidget, QStringLiteral("Info"));
+        tabs->setFixedSize(style == 2 || style == 6 ? 260 : 420, 300);
+        row->addWidget(tabs);
+    }
+    looks.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&looks));
+    saveShot(&looks, QStringLiteral("tab_looks"));
 }
 
 KESP_TEST_MAIN(TestStyledWidgets)
