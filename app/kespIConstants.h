@@ -253,7 +253,7 @@ public:
         SWEDISH = 6
     };
 
-    enum LINEEDITTYPE {
+    enum LINEEDITTYPE : int {
         LINEEDIT_TEXT = 0,
         LINEEDIT_NAME = 1,
         LINEEDIT_TRIKOTNR = 2,
@@ -264,13 +264,13 @@ public:
         LINEEDIT_RESULT = 8
     };
 
-    enum MESSAGETYPE {
+    enum MESSAGETYPE : int {
         MESSAGE_NOTICE = 0,
         MESSAGE_CONFIRM = 1,
         MESSAGE_QUESTION = 2
     };
 
-    enum TabStyle {
+    enum TabStyle : int {
         TABSTYLE_1 = 1,
         TABSTYLE_2 = 2,
         TABSTYLE_3 = 3,

@@ -1,6 +1,9 @@
 #include "kespNimb.h"
 
+#include "kespCConfigLoader.h"
 #include "kespCLogService.h"
+#include "kespCNimbConfig.h"
+#include "kespCNimbConfigLoader.h"
 #include "kespCSafePaths.h"
 #include "kespIPathConfig.h"
 
@@ -43,6 +46,15 @@ kespNimb::kespNimb(int& argc, char** argv)
 
     m_mainWindow = new QMainWindow(nullptr);
 
+    // The main configuration beside the data location, then the presets;
+    // both keep their defaults when a file is missing or broken.
+    {
+        kespCConfigLoader configLoader(kespCConfigLoader::mainConfigFilePath());
+        m_kespConfig = configLoader.getConfig();
+        kespCNimbConfigLoader nimbLoader;
+        m_nimbConfig = nimbLoader.getNimbConfig();
+    }
+
     maintainTemDir();
 
     // File-open events delivered now are only stored: the view comes later.
@@ -82,6 +94,8 @@ kespNimb::~kespNimb()
     if (m_localServer)
         m_localServer->close();
     delete m_mainWindow;
+    delete m_nimbConfig;
+    delete m_kespConfig;
 }
 
 void kespNimb::openPendingFile()

@@ -7,6 +7,8 @@
 #include "kespIConstants.h"
 
 class QLocalServer;
+class kespCNimbConfig;
+class kespIConfig;
 class QMainWindow;
 class QWidget;
 
@@ -31,6 +33,10 @@ public:
     static kespIConstants::KESPSPORTS storedSport();
 
     QString pendingFile() const { return m_pendingFile; }
+    // The main configuration and the tactic presets read at start-up; they
+    // live as long as the process.
+    kespIConfig* kespConfig() const { return m_kespConfig; }
+    kespCNimbConfig* nimbConfig() const { return m_nimbConfig; }
     QMainWindow* mainWindow() const { return m_mainWindow; }
 
     // Mainly for tests: how long the start-up event pump runs (default 500).
@@ -52,6 +58,8 @@ private:
     QMainWindow* m_mainWindow = nullptr;
     QWidget* m_mainVideoView = nullptr;
     QLocalServer* m_localServer = nullptr;
+    kespIConfig* m_kespConfig = nullptr;
+    kespCNimbConfig* m_nimbConfig = nullptr;
     bool m_viewReady = false;
 };
 

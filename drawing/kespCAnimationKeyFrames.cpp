@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -17,33 +18,30 @@ bool kespCAnimationKeyFrames::hasPosition(qint64 t) const
 {
     if (m_frames.isEmpty())
         return false;
-    const QList<qint64> keys = m_frames.keys();
-    const auto [first, last] = std::minmax_element(keys.begin(), keys.end());
-    return t >= *first - WINDOW_TOLERANCE_MS && t <= *last + WINDOW_TOLERANCE_MS;
+    return t >= m_frames.firstKey() - WINDOW_TOLERANCE_MS && t <= m_frames.lastKey() + WINDOW_TOLERANCE_MS;
 }
 
 QPointF kespCAnimationKeyFrames::position(qint64 t) const
 {
     if (m_frames.isEmpty())
         return QPointF(0, 0);
-    QList<qint64> keys = m_frames.keys();
-    std::sort(keys.begin(), keys.end());
-    const qint64 first = keys.first();
-    const qint64 last = keys.last();
+    const qint64 first = m_frames.firstKey();
+    const qint64 last = m_frames.lastKey();
     if (t < first)
-        return m_frames.value(first);
+        return m_frames.first();
     if (t > last)
-        return m_frames.value(last);
+        return m_frames.last();
 
     // The largest key <= t and the smallest key > t (last when none is).
-    auto upperIt = std::upper_bound(keys.begin(), keys.end(), t);
-    const qint64 lower = *(upperIt - 1);
-    const qint64 upper = upperIt == keys.end() ? last : *upperIt;
+    auto upperIt = m_frames.upperBound(t);
+    auto lowerIt = std::prev(upperIt);
+    const qint64 lower = lowerIt.key();
+    const qint64 upper = upperIt == m_frames.constEnd() ? last : upperIt.key();
 
     double f = 0.0;
     if (t - lower > 0 && upper - lower > 0)
         f = double(t - lower) / double(upper - lower);
-    const QPointF a = m_frames.value(lower);
+    const QPointF a = lowerIt.value();
     const QPointF b = m_frames.value(upper);
     return QPointF(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()));
 }
@@ -182,6 +180,12 @@ void kespCAnimationKeyFrames::writeCommonAttributes(QDomElement& element, const 
 Qt::PenStyle kespCAnimationKeyFrames::readLineStyle(const QDomElement& element)
 {
     return element.attribute(QStringLiteral("lineStyle")).toInt() != 0 ? Qt::DashLine : Qt::SolidLine;
+}
+
+int kespCAnimationKeyFrames::readPenSize(const QDomElement& element)
+{
+    const int penSize = element.attribute(QStringLiteral("penSize")).toInt();
+    return std::clamp(penSize, 0, MAX_PEN_SIZE);
 }
 
 double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QString& name)

@@ -5,7 +5,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QHash>
+#include <QMap>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     int count() const { return m_frames.size(); }
     bool contains(qint64 t) const { return m_frames.contains(t); }
     QPointF value(qint64 t) const { return m_frames.value(t); }
-    const QHash<qint64, QPointF>& frames() const { return m_frames; }
+    const QMap<qint64, QPointF>& frames() const { return m_frames; }
 
     // first - 50 <= t <= last + 50; false without key frames.
     bool hasPosition(qint64 t) const;
@@ -68,6 +68,11 @@ public:
     static void writeCommonAttributes(QDomElement& element, const QString& typeString, const QString& id,
                                       const QColor& color, int penSize, Qt::PenStyle lineStyle);
     static Qt::PenStyle readLineStyle(const QDomElement& element);
+    // The penSize attribute; a width no drawing uses (below 0, above
+    // MAX_PEN_SIZE) is held to that range so that it cannot overflow the
+    // widths derived from it.
+    static int readPenSize(const QDomElement& element);
+    static constexpr int MAX_PEN_SIZE = 1000;
     // A decimal attribute; missing or malformed (also NaN, infinity) reads 0.
     static double readNumber(const QDomElement& element, const QString& name);
     // The time of an "objectPosition", truncated toward zero.
@@ -75,7 +80,9 @@ public:
     static QString numberText(double value);
 
 private:
-    QHash<qint64, QPointF> m_frames;
+    // Ordered by time: the window test and the interpolation look up the
+    // neighbours of t, and the XML form lists the frames in time order.
+    QMap<qint64, QPointF> m_frames;
 };
 
 #endif // KESPCANIMATIONKEYFRAMES_H

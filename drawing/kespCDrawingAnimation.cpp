@@ -6,26 +6,16 @@
 
 #include "kespIVideo.h"
 
-#if __has_include("kespIAnimationObject.h")
 #include "kespIAnimationObject.h"
-#define KESP_HAVE_ITEMS 1
-#endif
-#if __has_include("kespCAnimationLineItem.h")
 #include "kespCAnimationLineItem.h"
-#define KESP_HAVE_LINEITEM 1
-#endif
-#if __has_include("kespCAnimationObject.h")
 #include "kespCAnimationObject.h"
-#define KESP_HAVE_SHAPEITEM 1
-#endif
-#if __has_include("kespCAnimationHighlightEllipse.h")
 #include "kespCAnimationHighlightEllipse.h"
-#define KESP_HAVE_ELLIPSEITEM 1
-#endif
-#if __has_include("kespCAnimationPixmapItem.h")
 #include "kespCAnimationPixmapItem.h"
-#define KESP_HAVE_PIXMAPITEM 1
-#endif
+
+namespace {
+// Drawing scenes are screen-sized; anything beyond 8K per side is not one.
+const int MAX_SCENE_SIDE = 8192;
+} // namespace
 
 kespCDrawingAnimation::kespCDrawingAnimation(QSize sceneSize, QSize videoSize, QString videoPath)
     : m_start(-1)
@@ -51,15 +41,12 @@ kespCDrawingAnimation::kespCDrawingAnimation(QDomElement element, kespIVideo* vi
 
 kespCDrawingAnimation::~kespCDrawingAnimation()
 {
-#ifdef KESP_HAVE_ITEMS
     qDeleteAll(m_objects);
-#endif
     m_objects.clear();
 }
 
 void kespCDrawingAnimation::addObjectPosition(qint64 t, kespIAnimationObject* item)
 {
-#ifdef KESP_HAVE_ITEMS
     if (!item)
         return;
     const QString id = item->getId();
@@ -78,10 +65,6 @@ void kespCDrawingAnimation::addObjectPosition(qint64 t, kespIAnimationObject* it
     const QPointF current = item->getCurrentPosition();
     copy->addAnimationPosition(t, current, item->getCurrentPositionEnd());
     qDebug() << QStringLiteral("currPos: (%1, %2)").arg(current.x()).arg(current.y());
-#else
-    Q_UNUSED(t)
-    Q_UNUSED(item)
-#endif
 }
 
 QString kespCDrawingAnimation::getVideoPath()
@@ -135,10 +118,8 @@ void kespCDrawingAnimation::setVideo(kespIVideo* video)
         return;
     m_video = video;
     m_videoPath = video->getVideoFilePath();
-#ifdef KESP_HAVE_ITEMS
     for (kespIAnimationObject* copy : qAsConst(m_objects))
         copy->setVideoPath(m_videoPath);
-#endif
 }
 
 qint64 kespCDrawingAnimation::paintTime(qint64 t) const
@@ -150,15 +131,15 @@ qint64 kespCDrawingAnimation::paintTime(qint64 t) const
 
 QPixmap kespCDrawingAnimation::getAnimationPixmap(qint64 t)
 {
-    // A document read from incomplete XML may have no usable scene size;
-    // painting onto a null pixmap would only make the painter complain.
-    if (m_sceneSize.width() <= 0 || m_sceneSize.height() <= 0)
+    // A document read from incomplete or hostile XML may have no usable scene
+    // size: nothing to paint on, or one that would take gigabytes.
+    if (m_sceneSize.width() <= 0 || m_sceneSize.height() <= 0 || m_sceneSize.width() > MAX_SCENE_SIDE
+        || m_sceneSize.height() > MAX_SCENE_SIDE)
         return QPixmap();
     QPixmap pixmap(m_sceneSize);
     if (pixmap.isNull())
         return pixmap;
     pixmap.fill(Qt::transparent);
-#ifdef KESP_HAVE_ITEMS
     const qint64 when = paintTime(t);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -171,9 +152,6 @@ QPixmap kespCDrawingAnimation::getAnimationPixmap(qint64 t)
         painter.restore();
     }
     painter.end();
-#else
-    Q_UNUSED(t)
-#endif
     return pixmap;
 }
 
@@ -181,14 +159,9 @@ void kespCDrawingAnimation::renderPlayerAnimation(QPainter* painter, QSize canva
 {
     if (!painter)
         return;
-#ifdef KESP_HAVE_ITEMS
     const qint64 when = paintTime(t);
     for (kespIAnimationObject* copy : qAsConst(m_objects))
         copy->renderObject(painter, when, m_sceneSize, canvas);
-#else
-    Q_UNUSED(canvas)
-    Q_UNUSED(t)
-#endif
 }
 
 QDomElement kespCDrawingAnimation::createXmlNode()
@@ -203,13 +176,11 @@ QDomElement kespCDrawingAnimation::createXmlNode()
     element.setAttribute(QStringLiteral("video_w"), QString::number(m_videoSize.width()));
     element.setAttribute(QStringLiteral("video_h"), QString::number(m_videoSize.height()));
     QDomElement list = doc.createElement(QStringLiteral("kespAnimationObjectList"));
-#ifdef KESP_HAVE_ITEMS
     for (kespIAnimationObject* copy : qAsConst(m_objects)) {
         QDomElement child = copy->createXmlNode();
         if (!child.isNull())
             list.appendChild(doc.importNode(child, true));
     }
-#endif
     element.appendChild(list);
     doc.appendChild(element);
     return element;
@@ -250,33 +221,23 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
         const QDomElement child = node.toElement();
         if (child.tagName() != QLatin1String("kespAnimationObject"))
             return false;
-#ifdef KESP_HAVE_ITEMS
         const QString type = child.attribute(QStringLiteral("type"));
         kespIAnimationObject* item = nullptr;
-        if (false) {
-        }
-#ifdef KESP_HAVE_ELLIPSEITEM
+        if (type == QLatin1String("OBJ_PLAYERMOVE"))
+            item = new kespCAnimationPixmapItem(child, m_videoPath);
         else if (type == QLatin1String("OBJ_CIRCLE") || type == QLatin1String("OBJ_HIGHLIGHTELLIPSE")
                  || type == QLatin1String("OBJ_HIGHLIGHTSPOT") || type == QLatin1String("OBJ_SPOT")
                  || type == QLatin1String("OBJ_CHAINELLIPSE") || type == QLatin1String("OBJ_CHAINCIRCLE"))
             item = new kespCAnimationHighlightEllipse(child);
-#endif
-#ifdef KESP_HAVE_SHAPEITEM
         else if (type == QLatin1String("OBJ_RECT") || type == QLatin1String("OBJ_POLYGON")
                  || type == QLatin1String("OBJ_NAMEITEM") || type == QLatin1String("OBJ_TEXTITEM"))
             item = new kespCAnimationObject(child);
-#endif
-#ifdef KESP_HAVE_LINEITEM
         else if (type == QLatin1String("OBJ_LINE") || type == QLatin1String("OBJ_CURVE")
                  || type == QLatin1String("OBJ_SNAKELINE") || type == QLatin1String("OBJ_CHAINLINE")
                  || type == QLatin1String("OBJ_CHAINLINE_SMALL") || type == QLatin1String("OBJ_ARROW")
                  || type == QLatin1String("OBJ_CURVEARROW") || type == QLatin1String("OBJ_SNAKEARROW"))
             item = new kespCAnimationLineItem(child);
-#endif
-#ifdef KESP_HAVE_PIXMAPITEM
-        else if (type == QLatin1String("OBJ_PLAYERMOVE"))
-            item = new kespCAnimationPixmapItem(child, m_videoPath);
-#endif
+        // Groups and unknown types have no XML form of their own: skipped.
         if (!item)
             continue;
         if (!item->getXmlInitResult() || m_objects.contains(item->getId())) {
@@ -284,7 +245,6 @@ bool kespCDrawingAnimation::loadAnimationObjectsFromXml(QDomElement element)
             continue;
         }
         m_objects.insert(item->getId(), item);
-#endif
     }
     return true;
 }

@@ -41,6 +41,15 @@ ProgressCircle::ProgressCircle(QWidget* parent)
 
 ProgressCircle::~ProgressCircle()
 {
+    // A property animation deleted while running stays registered for its
+    // target and property; a later circle at the same address would then
+    // stop a dead animation when its own one starts. Qt ignores stop() at a
+    // loop count of 0, hence the reset.
+    for (QPropertyAnimation* animation : {m_infiniteAnimation, m_valueAnimation}) {
+        if (animation->loopCount() == 0)
+            animation->setLoopCount(1);
+        animation->stop();
+    }
     delete m_infiniteAnimation;
     delete m_valueAnimation;
 }
@@ -142,6 +151,14 @@ void ProgressCircle::startStepTimer(int interval, Qt::TimerType type, const char
     m_stepTimer.start(interval);
 }
 
+void ProgressCircle::stopSpinner()
+{
+    // Stop before the loop count drops to 0: Qt refuses state changes of an
+    // animation without loops, which would leave it running.
+    m_infiniteAnimation->stop();
+    m_infiniteAnimation->setLoopCount(0);
+}
+
 void ProgressCircle::startAutomode()
 {
     // Without a single step there is no pace to continue at.
@@ -162,8 +179,7 @@ void ProgressCircle::startInfiniteMode()
 {
     m_showText = false;
     m_showSpinner = false;
-    m_infiniteAnimation->setLoopCount(0);
-    m_infiniteAnimation->stop();
+    stopSpinner();
     m_rising = true;
     setMaximum(100);
     startStepTimer(25, Qt::PreciseTimer, SLOT(incrementDecrementValue()));
@@ -193,8 +209,7 @@ void ProgressCircle::fixedIncrementValue()
         setValue(m_value + 1);
     } else {
         m_stepTimer.stop();
-        m_infiniteAnimation->setLoopCount(0);
-        m_infiniteAnimation->stop();
+        stopSpinner();
     }
 }
 
@@ -219,15 +234,20 @@ void ProgressCircle::incrementDecrementValue()
 
 QString ProgressCircle::key() const
 {
+    // The cache is shared by the whole application, so the key must hold
+    // every input of the picture, the text and segment switches included:
+    // without them a circle in infinite mode could be shown another
+    // circle's picture with percentage and segment.
     return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8")
-        .arg(m_infiniteAnimationValue)
-        .arg(m_visibleValue)
-        .arg(m_maximum)
-        .arg(m_innerRadius)
-        .arg(m_outerRadius)
-        .arg(width())
-        .arg(height())
-        .arg(m_color.rgb());
+               .arg(m_infiniteAnimationValue)
+               .arg(m_visibleValue)
+               .arg(m_maximum)
+               .arg(m_innerRadius)
+               .arg(m_outerRadius)
+               .arg(width())
+               .arg(height())
+               .arg(m_color.rgb())
+        + QStringLiteral(",%1%2").arg(m_showText ? 't' : '-').arg(m_showSpinner ? 's' : '-');
 }
 
 QPixmap ProgressCircle::generatePixmap() const
@@ -256,7 +276,9 @@ QPixmap ProgressCircle::generatePixmap() const
         painter.setBrush(COLOR_KESPDARKBLUE);
         painter.setPen(COLOR_KESPDARKBLUE);
         const int span = static_cast<int>(qMin(m_visibleValue, m_maximum) * -360.0 * 16.0 / m_maximum);
-        painter.drawPie(outer, 1440, span);
+        // An empty pie would still stroke its two radii as a line at twelve.
+        if (span != 0)
+            painter.drawPie(outer, 1440, span);
         percent = static_cast<double>(m_value) / m_maximum * 100.0;
     }
 

@@ -64,6 +64,7 @@ private slots:
 private:
     QString key() const;
     QPixmap generatePixmap() const;
+    void stopSpinner();
     void startStepTimer(int interval, Qt::TimerType type, const char* stepSlot);
 
     int m_value;

@@ -92,6 +92,9 @@ void kespCMessageBox::init()
     m_contentBox->setLayout(column);
 
     QVBoxLayout* boxLayout = new QVBoxLayout(this);
+    // The panel fills the box: a margin around it would be translucent, and
+    // a desktop without a compositor paints translucent areas black.
+    boxLayout->setContentsMargins(0, 0, 0, 0);
     boxLayout->addWidget(m_contentBox, 1, Qt::AlignCenter);
 
     connect(m_okButton, SIGNAL(clicked()), this, SLOT(accept()));

@@ -14,7 +14,7 @@ class kespCPushButton : public QPushButton
     Q_OBJECT
 public:
     // Side = trunc(trunc(screen height * 0.18) * factor of the class).
-    enum ButtonSize {
+    enum ButtonSize : int {
         SIZE_010 = 0,
         SIZE_015 = 1,
         SIZE_020 = 2,
@@ -25,7 +25,7 @@ public:
         SIZE_BASE = 7
     };
 
-    enum MENUINDICATORPOS {
+    enum MENUINDICATORPOS : int {
         MENUINDICATOR_TOPLEFT = 0,
         MENUINDICATOR_BOTTOMRIGHT = 1
     };

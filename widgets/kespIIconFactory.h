@@ -9,9 +9,11 @@
 class kespIIconFactory
 {
 public:
+    // A fixed underlying type keeps every int a valid value: callers pass
+    // numbers without a file, and those must reach the warning, not UB.
     // The enumerator names follow the file-name constants of kespIConstants.h
     // (PLAYICON for PLAYICON_FILE); only the numbers are fixed.
-    enum IconType {
+    enum IconType : int {
         TOLLENDLOGO = 0,
         KESPLOGO = 1,
         VELMORALOGO = 2,

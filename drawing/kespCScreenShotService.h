@@ -1,0 +1,57 @@
+#ifndef KESPCSCREENSHOTSERVICE_H
+#define KESPCSCREENSHOTSERVICE_H
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class kespIVideo;
+
+// Grabs one frame of a video at a time into a JPEG file with ffmpeg. The
+// caller blocks until ffmpeg is done, at most for the bound below; callers
+// run it once and destroy it.
+class kespCScreenShotService : public QObject
+{
+    Q_OBJECT
+public:
+    // How long a grab may take before ffmpeg is killed and the grab fails.
+    static const int DEFAULT_TIMEOUT_MS = 20000;
+
+    // With a null video nothing can be grabbed.
+    kespCScreenShotService(QString folder, kespIVideo* video, qint64 time);
+    kespCScreenShotService(QString folder, QString videoPath, qint64 time);
+    ~kespCScreenShotService() override;
+
+    // Grabs into the given file (used as given). True when ffmpeg ended with
+    // code 0 and the file is there; otherwise no file is left behind.
+    bool captureScreenShotToFile(QString file);
+
+    // The file a capture writes.
+    QString getOutputFile() const;
+
+    // The bound of one ffmpeg run; tests shorten it.
+    void setTimeoutMs(int timeoutMs);
+
+    // The time argument for ffmpeg: "hh:mm:ss.zzz" below 24 hours, seconds
+    // with three decimals ("%.3f") from 24 hours on; empty for a negative time.
+    static QString timeText(qint64 timeMs);
+
+signals:
+    void finishedSignal();
+
+public slots:
+    // True on success (see captureScreenShotToFile).
+    bool captureScreenShot();
+
+private:
+    void setAutomaticOutputName();
+
+    QString m_folder;
+    qint64 m_time;
+    QString m_videoPath;
+    QString m_program;
+    QString m_outputFile;
+    int m_timeoutMs;
+};
+
+#endif // KESPCSCREENSHOTSERVICE_H

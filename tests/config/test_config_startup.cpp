@@ -1,0 +1,145 @@
+#include "kespCConfigLoader.h"
+#include "kespCNimbConfig.h"
+#include "kespCNimbConfigLoader.h"
+#include "kespCTacticSetting.h"
+#include "kespConfigTestHelpers.h"
+#include "kespNimb.h"
+#include "kespTestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+// Child mode ("--child"): starts the application object in the parent's
+// isolated folders and prints what start-up read, as JSON.
+static int runChild(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    kespNimb::setStartupPumpMs(20);
+    kespNimb* app = new kespNimb(argc, argv);
+    QJsonObject o;
+    kespIConfig* config = app->kespConfig();
+    o["haveConfig"] = config != nullptr;
+    if (config) {
+        o["seekStep"] = double(config->getSeekStep());
+        o["language"] = int(config->getProgramLanguage());
+        o["playerType"] = config->getPlayerType();
+    }
+    kespCNimbConfig* presets = app->nimbConfig();
+    o["havePresets"] = presets != nullptr;
+    if (presets) {
+        QJsonArray slotArray;
+        for (int slot : presets->getTacticSettingMap()->keys())
+            slotArray.append(slot);
+        o["slots"] = slotArray;
+    }
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    return 0;
+}
+
+class TestConfigStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsBothFiles_data();
+    void readsBothFiles();
+};
+
+void TestConfigStartup::initTestCase()
+{
+    kespSetApplicationNames();
+}
+
+void TestConfigStartup::readsBothFiles_data()
+{
+    QTest::addColumn<QString>("configFixture");
+    QTest::addColumn<QString>("presetFixture");
+    QTest::addColumn<int>("seekStep");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("slotList");
+    QTest::addColumn<QStringList>("log");
+    const QString configPath = kespCConfigLoader::mainConfigFilePath();
+    QTest::newRow("both files") << "config_complete.cfg" << "presets_complete.cfg" << 2500 << 6 << "0 2 5"
+                                << QStringList();
+    QTest::newRow("no files") << "" << "" << 4000 << 0 << ""
+                              << QStringList{"FATAL: Fehler beim Lesen der Datei",
+                                             "FATAL: Configurationsparameter konnten nicht aus datei " + configPath
+                                                 + "gelesen werden"};
+    QTest::newRow("broken files") << "config_truncated.cfg" << "presets_truncated.cfg" << 4000 << 0 << ""
+                                  << QStringList{"FATAL: Fehler beim Erstellen des XML Dokuments",
+                                                 "FATAL: Configurationsparameter konnten nicht aus datei " + configPath
+                                                     + "gelesen werden"};
+    QTest::newRow("some keys, no presets") << "config_partial.cfg" << "" << 6000 << 1 << "" << QStringList();
+}
+
+void TestConfigStartup::readsBothFiles()
+{
+    QFETCH(QString, configFixture);
+    QFETCH(QString, presetFixture);
+    QFETCH(int, seekStep);
+    QFETCH(int, language);
+    QFETCH(QString, slotList);
+    QFETCH(QStringList, log);
+
+    const QString configPath = kespCConfigLoader::mainConfigFilePath();
+    const QString presetPath = kespCNimbConfigLoader::presetFilePath();
+    QVERIFY(configPath.endsWith("/velmora/kesp/kespConfig.cfg"));
+    const QString velmora = QFileInfo(QFileInfo(presetPath).absolutePath()).absolutePath();
+    QDir(velmora).removeRecursively();
+    QByteArray configBefore, presetBefore;
+    if (!configFixture.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(configPath).absolutePath()));
+        QVERIFY(QFile::copy(kespConfigFixture(configFixture), configPath));
+        configBefore = kespReadBytes(configPath);
+    }
+    if (!presetFixture.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(presetPath).absolutePath()));
+        QVERIFY(QFile::copy(kespConfigFixture(presetFixture), presetPath));
+        presetBefore = kespReadBytes(presetPath);
+    }
+    // Picture paths of the complete fixture are relative to the current folder.
+    QProcess p;
+    p.setWorkingDirectory(QStringLiteral(KESP_TEST_DATA_DIR) + "/config");
+    p.start(QCoreApplication::applicationFilePath(), {"--child"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QJsonObject o;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY2(o["haveConfig"].toBool(), out.constData());
+    QVERIFY(o["havePresets"].toBool());
+    QCOMPARE(o["seekStep"].toInt(), seekStep);
+    QCOMPARE(o["language"].toInt(), language);
+    QStringList slotTexts;
+    for (const QJsonValue& v : o["slots"].toArray())
+        slotTexts << QString::number(v.toInt());
+    QCOMPARE(slotTexts.join(QLatin1Char(0x20)), slotList);
+    QCOMPARE(kespLogLines(out), log);
+    // Reading never changes the files.
+    if (!configFixture.isEmpty())
+        QCOMPARE(kespReadBytes(configPath), configBefore);
+    if (!presetFixture.isEmpty())
+        QCOMPARE(kespReadBytes(presetPath), presetBefore);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && QByteArray(argv[1]) == "--child")
+        return runChild(argc, argv);
+    kespIsolateTestEnvironment();
+    QApplication app(argc, argv);
+    TestConfigStartup tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_config_startup.moc"

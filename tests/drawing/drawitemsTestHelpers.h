@@ -1,0 +1,110 @@
+#ifndef DRAWITEMSTESTHELPERS_H
+#define DRAWITEMSTESTHELPERS_H
+
+// Small helpers shared by the drawing-item tests: painting a scene or an
+// item into a picture, looking at regions of it, and comparing XML forms.
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+
+inline int drawitemsColorDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+inline QImage drawitemsCanvas(const QSize& size, const QColor& background)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    return image;
+}
+
+// The scene painted 1:1 into a picture of its own size.
+inline QImage drawitemsRenderScene(QGraphicsScene& scene, const QColor& background)
+{
+    const QRectF rect = scene.sceneRect();
+    QImage image = drawitemsCanvas(rect.size().toSize(), background);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), rect.size()), rect);
+    painter.end();
+    return image;
+}
+
+// Number of pixels in the rectangle (clipped to the picture) that differ
+// from the colour by more than the tolerance.
+inline int drawitemsCountDiffering(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 24)
+{
+    const QRect r = rect.intersected(image.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (drawitemsColorDistance(image.pixel(x, y), colour.rgb()) > tolerance)
+                ++count;
+    return count;
+}
+
+// Number of pixels in the rectangle within the tolerance of the colour.
+inline int drawitemsCountNear(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 40)
+{
+    const QRect r = rect.intersected(image.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (drawitemsColorDistance(image.pixel(x, y), colour.rgb()) <= tolerance)
+                ++count;
+    return count;
+}
+
+inline int drawitemsBrightness(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c);
+}
+
+// A square of side 2r+1 around a point.
+inline QRect drawitemsAround(const QPointF& p, int r)
+{
+    return QRect(int(p.x()) - r, int(p.y()) - r, 2 * r + 1, 2 * r + 1);
+}
+
+// An element in a form that does not depend on attribute or child order
+// (the key-frame lists come in hash order): attributes sorted, children
+// sorted by their own canonical text.
+inline QString drawitemsCanonical(const QDomElement& element)
+{
+    QStringList attributes;
+    const QDomNamedNodeMap map = element.attributes();
+    for (int i = 0; i < map.count(); ++i) {
+        const QDomAttr attr = map.item(i).toAttr();
+        attributes << attr.name() + QLatin1Char('=') + attr.value();
+    }
+    attributes.sort();
+    QStringList children;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        children << drawitemsCanonical(child);
+    children.sort();
+    return QLatin1Char('<') + element.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' ')) +
+           QLatin1Char('>') + children.join(QString()) + QStringLiteral("</") + element.tagName() + QLatin1Char('>');
+}
+
+// An element parsed from text, as a reader gets it out of a document.
+inline QDomElement drawitemsParse(const QString& xml, QDomDocument& document)
+{
+    document.setContent(xml);
+    return document.documentElement();
+}
+
+inline QDomElement drawitemsReparse(const QDomElement& element, QDomDocument& document)
+{
+    QDomDocument source;
+    source.appendChild(source.importNode(element, true));
+    return drawitemsParse(source.toString(), document);
+}
+
+#endif // DRAWITEMSTESTHELPERS_H

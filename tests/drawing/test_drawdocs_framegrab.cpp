@@ -1,0 +1,237 @@
+#include "kespCScreenShotService.h"
+#include "kespCToolResolver.h"
+#include "kespCVideo.h"
+#include "kespIPathConfig.h"
+#include "kespTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+QColor averageColor(const QImage& image)
+{
+    const QImage small = image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return small.pixelColor(0, 0);
+}
+} // namespace
+
+class TestFrameGrab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void timeText_data();
+    void timeText();
+    void grabsFrameOfClipAtTime_data();
+    void grabsFrameOfClipAtTime();
+    void secondGrabOverwritesFile();
+    void oddFileNamesStayFileNames();
+    void automaticOutputName();
+    void nullVideoStartsNothing();
+    void failuresAreReported_data();
+    void failuresAreReported();
+    void hangingFfmpegIsKilledAtBound();
+
+private:
+    QString writeScript(const QString& name, const QByteArray& body);
+    QString m_workFolder;
+    QString m_clip;
+};
+
+void TestFrameGrab::initTestCase()
+{
+    m_workFolder = kespCStdTempFolderConfig::getInstance()->getPath();
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(m_workFolder));
+    m_clip = kespMakeColorClip(kespTestRoot(), "game.mp4", {{Qt::red, 2.0}, {Qt::blue, 2.0}});
+    QVERIFY(!m_clip.isEmpty());
+}
+
+void TestFrameGrab::cleanup()
+{
+    qunsetenv("KESP_FFMPEG");
+    kespCToolResolver::resetCache();
+}
+
+QString TestFrameGrab::writeScript(const QString& name, const QByteArray& body)
+{
+    const QString path = kespTestRoot() + "/" + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+void TestFrameGrab::timeText_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << qint64(0) << "00:00:00.000";
+    QTest::newRow("61.001 s") << qint64(61001) << "00:01:01.001";
+    QTest::newRow("1 h 2 min 3.004 s") << qint64(3723004) << "01:02:03.004";
+    QTest::newRow("last ms of a day") << qint64(86399999) << "23:59:59.999";
+    QTest::newRow("a full day as seconds") << qint64(86400000) << "86400.000";
+    QTest::newRow("25 h as seconds") << qint64(90061500) << "90061.500";
+    QTest::newRow("negative") << qint64(-1) << QString();
+}
+
+void TestFrameGrab::timeText()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, expected);
+    QCOMPARE(kespCScreenShotService::timeText(ms), expected);
+}
+
+void TestFrameGrab::grabsFrameOfClipAtTime_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("first segment") << qint64(500) << QColor(Qt::red);
+    QTest::newRow("second segment") << qint64(2750) << QColor(Qt::blue);
+}
+
+void TestFrameGrab::grabsFrameOfClipAtTime()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QColor, expected);
+    kespCVideo video(m_clip);
+    // The name the video container uses for the still under a drawing.
+    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_" + QString::number(ms) + ".jpg";
+    QFile::remove(file);
+    kespCScreenShotService grab(file, &video, ms);
+    QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);
+    QVERIFY(grab.captureScreenShotToFile(file));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(QFileInfo(file).size() > 0);
+    const QImage picture(file);
+    QCOMPARE(picture.size(), QSize(320, 240));
+    const QColor seen = averageColor(picture);
+    QVERIFY2(kespColorDistance(seen, expected) < 40, qPrintable(seen.name()));
+    QVERIFY(kespColorDistance(seen, kespFrameColor(m_clip, ms / 1000.0)) < 20);
+}
+
+void TestFrameGrab::secondGrabOverwritesFile()
+{
+    const QString file = m_workFolder + "/overwrite.jpg";
+    kespCScreenShotService first(m_workFolder, m_clip, 300);
+    QVERIFY(first.captureScreenShotToFile(file));
+    QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::red) < 40);
+    kespCScreenShotService second(m_workFolder, m_clip, 3000);
+    QVERIFY(second.captureScreenShotToFile(file));
+    QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::blue) < 40);
+}
+
+void TestFrameGrab::oddFileNamesStayFileNames()
+{
+    // Names that ffmpeg could read as a protocol, an option or a number pattern.
+    const QString folder = kespTestRoot() + "/odd";
+    QVERIFY(QDir().mkpath(folder));
+    const QString clip = folder + "/-concat:50%d_game.mp4";
+    QVERIFY(QFile::copy(m_clip, clip));
+    kespCVideo video(clip);
+    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_500.jpg";
+    kespCScreenShotService grab(file, &video, 500);
+    QVERIFY(grab.captureScreenShotToFile(file));
+    QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::red) < 40);
+}
+
+void TestFrameGrab::automaticOutputName()
+{
+    kespCScreenShotService grab(m_workFolder, m_clip, 1000);
+    const QString name = grab.getOutputFile();
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(QDir::toNativeSeparators(m_workFolder))
+                                + "/\\d{8}T\\d{6}_game\\.jpg$")
+                 .match(name)
+                 .hasMatch(),
+             qPrintable(name));
+    QVERIFY(grab.captureScreenShot());
+    QVERIFY(QFileInfo(name).size() > 0);
+    QFile::remove(name);
+}
+
+void TestFrameGrab::nullVideoStartsNothing()
+{
+    // An ffmpeg that leaves a mark tells whether anything was started.
+    const QString mark = kespTestRoot() + "/null-video-mark";
+    qputenv("KESP_FFMPEG", writeScript("mark-ffmpeg", "touch '" + mark.toUtf8() + "'").toUtf8());
+    kespCToolResolver::resetCache();
+    kespCScreenShotService grab(m_workFolder, static_cast<kespIVideo*>(nullptr), 1000);
+    QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);
+    QVERIFY(!grab.captureScreenShotToFile(m_workFolder + "/null.jpg"));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFileInfo::exists(mark));
+    QVERIFY(!QFileInfo::exists(m_workFolder + "/null.jpg"));
+}
+
+void TestFrameGrab::failuresAreReported_data()
+{
+    QTest::addColumn<QString>("ffmpeg"); // "" keeps the real one
+    QTest::addColumn<QString>("video");  // "clip" for the generated clip
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("missing ffmpeg") << "/nonexistent/bin/ffmpeg" << "clip" << qint64(500);
+    QTest::newRow("missing video") << "" << "/nonexistent/game.mp4" << qint64(500);
+    QTest::newRow("not a video") << "" << "notvideo" << qint64(500);
+    QTest::newRow("time beyond the end") << "" << "clip" << qint64(60000);
+    QTest::newRow("ffmpeg fails") << "failing" << "clip" << qint64(500);
+}
+
+void TestFrameGrab::failuresAreReported()
+{
+    QFETCH(QString, ffmpeg);
+    QFETCH(QString, video);
+    QFETCH(qint64, ms);
+    if (ffmpeg == "failing")
+        ffmpeg = writeScript("failing-ffmpeg", "echo broken >&2; exit 3");
+    if (!ffmpeg.isEmpty()) {
+        qputenv("KESP_FFMPEG", ffmpeg.toUtf8());
+        kespCToolResolver::resetCache();
+    }
+    if (video == "clip") {
+        video = m_clip;
+    } else if (video == "notvideo") {
+        video = kespTestRoot() + "/notvideo.mp4";
+        QFile f(video);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a video\n");
+    }
+    const QString file = m_workFolder + "/failure.jpg";
+    QFile::remove(file);
+    kespCScreenShotService grab(m_workFolder, video, ms);
+    QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!grab.captureScreenShotToFile(file));
+    QVERIFY(clock.elapsed() < kespCScreenShotService::DEFAULT_TIMEOUT_MS);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestFrameGrab::hangingFfmpegIsKilledAtBound()
+{
+    const QString file = m_workFolder + "/hanging.jpg";
+    // Writes a partial picture first: a killed grab must not leave it behind.
+    const QString script = writeScript("hanging-ffmpeg", "for last; do :; done; echo partial > \"$last\"; exec sleep 30");
+    qputenv("KESP_FFMPEG", script.toUtf8());
+    kespCToolResolver::resetCache();
+    kespCScreenShotService grab(m_workFolder, m_clip, 500);
+    grab.setTimeoutMs(1000);
+    QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!grab.captureScreenShotToFile(file));
+    QVERIFY(clock.elapsed() >= 900);
+    QVERIFY(clock.elapsed() < 8000);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+KESP_TEST_MAIN(TestFrameGrab)
+#include "test_drawdocs_framegrab.moc"
