@@ -81,6 +81,7 @@ private slots:
     void pendingStartPosition();
     void throttledPosition();
     void renderWidgetGoesFirst();
+    void destroyWhilePlaying_data();
     void destroyWhilePlaying();
 
 private:
@@ -263,17 +264,30 @@ void TestMpvPlayback::renderWidgetGoesFirst()
     p.reset();
 }
 
+void TestMpvPlayback::destroyWhilePlaying_data()
+{
+    QTest::addColumn<bool>("clearFirst");
+    QTest::newRow("playing") << false;
+    // As the player does it: "stop" is still unloading (and waiting for the
+    // unload hook) while the facade goes.
+    QTest::newRow("right after clearPlayback") << true;
+}
+
 void TestMpvPlayback::destroyWhilePlaying()
 {
+    QFETCH(bool, clearFirst);
     auto p = std::make_unique<Player>(m_logo);
     QTRY_VERIFY_WITH_TIMEOUT(p->gl->hasRenderContext(), kWait);
     p->cmpv->loadVideo(m_clip);
     QTRY_VERIFY_WITH_TIMEOUT(p->cmpv->getCurrentPlayBackTime() > 500, kWait);
     QElapsedTimer clock;
     clock.start();
+    if (clearFirst)
+        p->cmpv->clearPlayback();
     delete p->cmpv;
     p->cmpv = nullptr;
     const qint64 took = clock.elapsed();
+    qInfo("teardown took %lld ms", took);
     QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
 }
 
