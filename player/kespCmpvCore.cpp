@@ -3,6 +3,7 @@
 #include "kespCDrawingAnimation.h"
 #include "kespCLogService.h"
 #include "kespCPushButton.h"
+#include "kespCSafePaths.h"
 #include "kespCmpvLogoPainter.h"
 
 #include <QDebug>
@@ -1001,12 +1002,22 @@ void kespCmpvObject::screenshot(const QString& fileName, Helpers::ScreenshotRend
         methods.insert(Helpers::SubtitlesRender, QStringLiteral("subtitles"));
         methods.insert(Helpers::WindowRender, QStringLiteral("window"));
     }
-    if (render == Helpers::WindowRender) {
-        if (auto* w = getMpvGlWidget())
-            w->self()->grab().save(fileName);
+    // A snapshot never replaces an existing file, and libmpv gets a plain
+    // local path only.
+    const QString local = kespCSafePaths::toLocalPath(fileName);
+    if (local.isEmpty()) {
+        logWarning(QStringLiteral("Bildschirmfoto: ungültiger Dateiname: ") + fileName);
         return;
     }
-    emit ctrlCommand(QStringList{QStringLiteral("screenshot-to-file"), fileName,
+    const QString target = kespCSafePaths::freeFileName(local);
+    if (render == Helpers::WindowRender) {
+        if (auto* w = getMpvGlWidget()) {
+            if (!w->self()->grab().save(target))
+                logWarning(QStringLiteral("Bildschirmfoto konnte nicht gespeichert werden: ") + target);
+        }
+        return;
+    }
+    emit ctrlCommand(QStringList{QStringLiteral("screenshot-to-file"), target,
                                  methods.value(render, QStringLiteral("video"))});
 }
 

@@ -46,6 +46,8 @@ private slots:
     void eventsBecomeSignals_data();
     void eventsBecomeSignals();
     void hooksOfThisFacadeOnly();
+    void screenshotCommand_data();
+    void screenshotCommand();
     void volumeWrittenOnce();
     void loopPoints();
     void cachedOption();
@@ -332,6 +334,43 @@ void TestMpvFacade::hooksOfThisFacadeOnly()
     QCOMPARE(continued.count(), 1);
     QCOMPARE(continued.first().at(0).value<uint64_t>(), uint64_t(12));
     QCOMPARE(playlist.count(), 0); // an empty playlist is not announced
+}
+
+void TestMpvFacade::screenshotCommand_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("video") << 0 << false << "video"
+                           << "shot.png";
+    QTest::newRow("subtitles") << 1 << false << "subtitles"
+                               << "shot.png";
+    QTest::newRow("unknown method") << 7 << false << "video"
+                                    << "shot.png";
+    QTest::newRow("never overwrites") << 1 << true << "subtitles"
+                                      << "shot_1.png";
+}
+
+void TestMpvFacade::screenshotCommand()
+{
+    QFETCH(int, method);
+    QFETCH(bool, existing);
+    QFETCH(QString, word);
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    const QString wanted = dir.path() + "/shot.png";
+    if (existing) {
+        QFile f(wanted);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    m_cmpv->screenshot(wanted, static_cast<Helpers::ScreenshotRender>(method));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(),
+             (QStringList{"screenshot-to-file", dir.path() + "/" + fileName, word}));
+    m_cmpv->screenshot(QStringLiteral("av://lavfi:x"), Helpers::VideoRender); // not a local path: refused
+    QCOMPARE(commands.count(), 1);
 }
 
 void TestMpvFacade::volumeWrittenOnce()

@@ -8,6 +8,7 @@
 #include "kespTestSupport.h"
 
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -61,6 +62,7 @@ private slots:
     void drawingShownInItsSpan();
     void deleteButtonAndThrottle();
     void mouseRelayedThroughFacade();
+    void windowScreenshot();
 
 private:
     void setPosition(qint64 ms);
@@ -281,6 +283,18 @@ void TestMpvSurface::mouseRelayedThroughFacade()
     QCOMPARE(press.count(), 1);
     QCOMPARE(press.first().at(0).toInt(), 120);
     QCOMPARE(press.first().at(1).toInt(), 80);
+}
+
+void TestMpvSurface::windowScreenshot()
+{
+    QTemporaryDir dir;
+    const QString wanted = dir.path() + "/fenster.png";
+    m_cmpv->screenshot(wanted, Helpers::WindowRender);
+    const QImage first(wanted);
+    QCOMPARE(first.size(), m_gl->size() * m_gl->devicePixelRatio());
+    // A second one goes beside the first.
+    m_cmpv->screenshot(wanted, Helpers::WindowRender);
+    QVERIFY(QFileInfo::exists(dir.path() + "/fenster_1.png"));
 }
 
 KESP_TEST_MAIN(TestMpvSurface)
