@@ -979,14 +979,35 @@ bool kespCmpvObject::setChapter(qint64 chapter)
     return result == 0;
 }
 
+namespace {
+
+// An existing local file as absolute path, or empty (with a log line).
+QString existingLocalFile(const QString& text)
+{
+    const QString local = kespCSafePaths::toLocalPath(text);
+    if (local.isEmpty() || !QFileInfo(local).isFile()) {
+        logWarning(QStringLiteral("Datei nicht gefunden: ") + text);
+        return QString();
+    }
+    return local;
+}
+
+} // namespace
+
 void kespCmpvObject::setSubFile(const QString& filename)
 {
-    emit ctrlSetOptionVariant(QStringLiteral("sub-files"), filename);
+    const QString file = existingLocalFile(filename);
+    // Sent as a one-element list, so that a ':' in the path cannot split it
+    // into several files.
+    if (!file.isEmpty())
+        emit ctrlSetOptionVariant(QStringLiteral("sub-files"), QStringList{file});
 }
 
 void kespCmpvObject::addSubFile(const QString& filename)
 {
-    emit ctrlCommand(QStringList{QStringLiteral("sub-add"), filename});
+    const QString file = existingLocalFile(filename);
+    if (!file.isEmpty())
+        emit ctrlCommand(QStringList{QStringLiteral("sub-add"), file});
 }
 
 void kespCmpvObject::showMessage(const QString& message)

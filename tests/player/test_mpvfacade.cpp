@@ -46,6 +46,7 @@ private slots:
     void eventsBecomeSignals_data();
     void eventsBecomeSignals();
     void hooksOfThisFacadeOnly();
+    void subtitleFiles();
     void screenshotCommand_data();
     void screenshotCommand();
     void volumeWrittenOnce();
@@ -334,6 +335,23 @@ void TestMpvFacade::hooksOfThisFacadeOnly()
     QCOMPARE(continued.count(), 1);
     QCOMPARE(continued.first().at(0).value<uint64_t>(), uint64_t(12));
     QCOMPARE(playlist.count(), 0); // an empty playlist is not announced
+}
+
+void TestMpvFacade::subtitleFiles()
+{
+    const QString file = m_dir.path() + "/a:b.srt";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("1\n00:00:00,000 --> 00:00:01,000\nHallo\n");
+    f.close();
+    m_cmpv->setSubFile(file);
+    // One file, ':' and all.
+    QCOMPARE(m_cmpv->getMpvPropertyVariant(QStringLiteral("sub-files")).toStringList(), QStringList{file});
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    m_cmpv->addSubFile(m_dir.path() + "/missing.srt");
+    QCOMPARE(commands.count(), 0);
+    m_cmpv->addSubFile(file);
+    QCOMPARE(commands.count(), 1);
 }
 
 void TestMpvFacade::screenshotCommand_data()
