@@ -256,6 +256,8 @@ public:
     void urlOpen(const QUrl& url);
     void discFilesOpen(const QString& path);
     void reinitPlayback();
+    // The same, continuing at the given position instead of the cached one.
+    void reinitPlayback(qint64 startPosition);
     QString getCurrentVideo() const { return m_currentFile; }
 
     void play();
@@ -448,6 +450,7 @@ private slots:
     void self_playbackStarted();
     void self_playbackFinished();
     void on_deleteAnimation();
+    void releaseRenderContext();
 
 private:
     void generateTimeString();
@@ -456,6 +459,9 @@ private:
     void applyThrottle(int msec);
 
     mpv_render_context* m_renderContext = nullptr;
+    // Where to take the file up again once a render context replaces one
+    // that went with its OpenGL context; -1: nothing to take up.
+    qint64 m_resumeAt = -1;
     kespCmpvLogoPainter* m_logo = nullptr;
     kespCDrawingAnimation* m_animation = nullptr;
     kespCPushButton* m_deleteButton = nullptr;

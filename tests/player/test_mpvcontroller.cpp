@@ -161,7 +161,9 @@ void TestMpvController::throttleHoldsIntervalInRealTime()
             [&](QString name, QVariant, uint64_t) { times[name].append(clock.elapsed()); });
     // Far more changes than intervals: every name changes about every 5 ms.
     int fed = 0;
-    while (clock.elapsed() < 12 * interval) {
+    // Bounded by count as well as time, so that a slow machine still feeds
+    // far more changes than there are intervals.
+    while (clock.elapsed() < 12 * interval || fed < 60) {
         for (const QString& name : kThrottled) {
             const QByteArray n = name.toUtf8();
             FakeProperty p(n.constData(), fed);

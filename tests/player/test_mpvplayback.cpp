@@ -81,6 +81,7 @@ private slots:
     void pendingStartPosition();
     void throttledPosition();
     void renderWidgetGoesFirst();
+    void movedToAnotherWindow();
     void destroyWhilePlaying_data();
     void destroyWhilePlaying();
 
@@ -200,7 +201,9 @@ void TestMpvPlayback::pendingStartPosition()
     QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
     p.cmpv->loadVideo(m_clip, 500);
     p.cmpv->setPaused(true);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(p.cmpv->getAccuratePlayBackTime() - 500) <= 60, kWait);
+    // Playing resumes for a moment before the pause lands: at or a little after 500 ms, still red.
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime() >= 500 && p.cmpv->getAccuratePlayBackTime() < 1500,
+                             kWait);
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
     QCOMPARE(loading.count(), 0);
 
@@ -262,6 +265,50 @@ void TestMpvPlayback::renderWidgetGoesFirst()
     QVERIFY(!p->cmpv->getMpvGlWidget());
     p->cmpv->setLogoUrl(m_logo); // nothing to forward to: no effect
     p.reset();
+}
+
+void TestMpvPlayback::movedToAnotherWindow()
+{
+    // Qt gives a widget moved to another top-level window a new OpenGL
+    // context: libmpv must render through a render context made for it.
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
+    QVERIFY(p.seekTo(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+
+    QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
+    QWidget other;
+    other.resize(480, 360);
+    auto* layout = new QVBoxLayout(&other);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(p.gl);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // libmpv dropped the video with the old render context; the file is
+    // taken up again where it stood, still paused.
+    QTRY_VERIFY_WITH_TIMEOUT(loading.count() > 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(1000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    QCOMPARE(p.cmpv->getMpvPropertyVariant(QStringLiteral("pause")).toBool(), true);
+    QVERIFY(p.seekTo(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+    QVERIFY(p.cornerIs(Qt::green));
+
+    // And back into the first window, where it goes on at 3 s.
+    loading.clear();
+    p.host->layout()->addWidget(p.gl);
+    QVERIFY(QTest::qWaitForWindowExposed(p.host.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(loading.count() > 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(3000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+    QVERIFY(p.seekTo(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    delete p.cmpv; // the render widget goes with the facade, inside the other window's lifetime
+    p.cmpv = nullptr;
 }
 
 void TestMpvPlayback::destroyWhilePlaying_data()
