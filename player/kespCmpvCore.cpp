@@ -1434,7 +1434,9 @@ void kespCmpvGlWidget::afterGL()
 
 void kespCmpvGlWidget::maybeUpdate()
 {
-    if (!(window()->windowState() & Qt::WindowMinimized)) {
+    // A call posted before the render context went (the widget moving to
+    // another window) may arrive while there is no OpenGL context.
+    if (!(window()->windowState() & Qt::WindowMinimized) || !m_renderContext || !context()) {
         update();
         return;
     }

@@ -334,7 +334,8 @@ void kespCmpvVideoPlayer::releaseGL()
 
 void kespCmpvVideoPlayer::maybeUpdate()
 {
-    if (!(window()->windowState() & Qt::WindowMinimized)) {
+    // A call posted before the renderer went may arrive without a context.
+    if (!(window()->windowState() & Qt::WindowMinimized) || !context()) {
         update();
         return;
     }

@@ -327,6 +327,13 @@ void TestMpvPlayback::destroyWhilePlaying()
     QTRY_VERIFY_WITH_TIMEOUT(p->gl->hasRenderContext(), kWait);
     p->cmpv->loadVideo(m_clip);
     QTRY_VERIFY_WITH_TIMEOUT(p->cmpv->getCurrentPlayBackTime() > 500, kWait);
+    // The render context goes with the widget, and that while the libmpv
+    // client is still there.
+    kespCmpvController* ctrl = p->cmpv->controller();
+    bool clientAtWidgetEnd = false;
+    connect(p->gl, &QObject::destroyed, this, [&] { clientAtWidgetEnd = ctrl->mpvHandle() != nullptr; },
+            Qt::DirectConnection);
+    QPointer<kespCmpvController> ctrlGuard(ctrl);
     QElapsedTimer clock;
     clock.start();
     if (clearFirst)
@@ -336,6 +343,8 @@ void TestMpvPlayback::destroyWhilePlaying()
     const qint64 took = clock.elapsed();
     qInfo("teardown took %lld ms", took);
     QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(clientAtWidgetEnd);
+    QVERIFY(ctrlGuard.isNull()); // the controller, and with it the client, ended with the thread
 }
 
 KESP_TEST_MAIN(TestMpvPlayback)
