@@ -121,10 +121,9 @@ bool kespNimb::event(QEvent* e)
 
 bool kespNimb::maintainTemDir()
 {
-    const QString path = kespCStdTempFolderConfig::getInstance()->getPath();
-    if (QDir(path).exists())
-        return true;
-    return kespCStdTempFolderConfig::ensureFolder(path);
+    // An existing folder is left as it is; a link planted there since the
+    // path was chosen is not taken for it.
+    return kespCStdTempFolderConfig::ensureFolder(kespCStdTempFolderConfig::getInstance()->getPath());
 }
 
 kespIConstants::KESPSPORTS kespNimb::storedSport()
