@@ -47,13 +47,12 @@ kespNimb::kespNimb(int& argc, char** argv)
     m_mainWindow = new QMainWindow(nullptr);
 
     // The main configuration beside the data location, then the presets;
-    // both keep their defaults when a file is missing or broken.
-    {
-        kespCConfigLoader configLoader(kespCConfigLoader::mainConfigFilePath());
-        m_kespConfig = configLoader.getConfig();
-        kespCNimbConfigLoader nimbLoader;
-        m_nimbConfig = nimbLoader.getNimbConfig();
-    }
+    // both keep their defaults when a file is missing or broken. The loaders
+    // go when the constructor ends; what they read stays.
+    kespCConfigLoader configLoader(kespCConfigLoader::mainConfigFilePath());
+    m_kespConfig = configLoader.getConfig();
+    kespCNimbConfigLoader nimbLoader;
+    m_nimbConfig = nimbLoader.getNimbConfig();
 
     maintainTemDir();
 
