@@ -29,6 +29,7 @@ private slots:
     void workFolderCannotBeMade();
     void noticeShownInMessageBox();
     void maintainAll();
+    void linkedWorkFolderNotEmptied();
     void databaseRestoredFromBackup();
     void databaseMissingWithoutDefault();
     void sportsDatabase_data();
@@ -172,6 +173,21 @@ void TestProgramFiles::maintainAll()
     QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList{".versteckt"});
     QVERIFY(QFileInfo::exists(m_work + "/export/teil/clip.mp4"));
     QVERIFY(m_notices.isEmpty());
+}
+
+void TestProgramFiles::linkedWorkFolderNotEmptied()
+{
+    // Someone has put a link where the work folder belongs.
+    const QString elsewhere = kespTestRoot() + "/eigene-Dateien";
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(kespWriteBytes(elsewhere + "/wichtig.txt", "x"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_work).absolutePath()));
+    QVERIFY(QFile::link(elsewhere, m_work));
+    kespCProgramFilesService service;
+    QVERIFY(service.maintainTempDir());
+    QVERIFY(QFileInfo::exists(elsewhere + "/wichtig.txt"));
+    QVERIFY(QFile::remove(m_work));
+    QDir(elsewhere).removeRecursively();
 }
 
 void TestProgramFiles::databaseRestoredFromBackup()
