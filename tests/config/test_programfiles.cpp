@@ -136,14 +136,19 @@ void TestProgramFiles::noticeShownInMessageBox()
     kespCProgramFilesService::setNoticePresenter(nullptr);
     QString shown;
     bool modal = false;
-    QTimer::singleShot(200, [&] {
+    // Looks until the box is up, so a slow machine cannot leave it open.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         if (kespCMessageBox* box = qobject_cast<kespCMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
             modal = true;
             for (const QLabel* label : box->findChildren<QLabel*>())
                 shown += label->text();
             box->okButton()->click();
         }
     });
+    poll.start();
     kespCProgramFilesService service;
     bool ok = true;
     kespCaptureStdout([&] { ok = service.maintainAllProgramFiles(); });
