@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 // Child mode: "--child <events> [argument]" starts the application object
 // with the optional argument, posts the comma-separated file-open events
@@ -56,7 +57,10 @@ static int runChild(int argc, char** argv)
 
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
-    return 0;
+    // The application object is never deleted, as in the application; end
+    // without the exit handlers, which would report it as a leak in a
+    // sanitizer build.
+    std::_Exit(0);
 }
 
 class TestStartup : public QObject
