@@ -140,8 +140,7 @@ void TestLineEdit::clearOnlyField()
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(field->text(), QString());
     // The emptied field fades its clear button out; let that finish.
-    QTest::qWait(400);
-    QVERIFY(clear->property("opacity").toReal() < 0.01 || !clear->isVisible());
+    QTRY_VERIFY(clear->property("opacity").toReal() < 0.01 || !clear->isVisible());
 }
 
 void TestLineEdit::clearOnlyFieldTakesNoPastedText()

@@ -3,6 +3,7 @@
 #include "kespTestSupport.h"
 #include "widgetTestHelpers.h"
 
+#include <QElapsedTimer>
 #include <QtMath>
 
 namespace {
@@ -184,13 +185,21 @@ void TestProgressCircle::automodeKeepsThePace()
 {
     ProgressCircle circle;
     circle.setMaximum(1000);
+    QElapsedTimer sinceFirstValue;
     circle.setValue(1);
+    sinceFirstValue.start();
     QTest::qWait(400);
     circle.setValue(5);
+    const qint64 before = sinceFirstValue.elapsed();
     circle.startAutomode();
-    // About twice the mean step time: 400 ms / 5 * 2 = 160 ms.
-    QVERIFY2(circle.stepInterval() >= 150 && circle.stepInterval() < 260, qPrintable(QString::number(circle.stepInterval())));
-    QTRY_VERIFY_WITH_TIMEOUT(circle.value() >= 6, 2000);
+    const qint64 after = sinceFirstValue.elapsed();
+    // Twice the mean step time since the first value (400 ms / 5 * 2 = 160 ms
+    // on an idle machine); the wait may take longer on a loaded one.
+    const int interval = circle.stepInterval();
+    QVERIFY2(interval >= before * 2 / 5 - 1 && interval <= (after + 1) * 2 / 5,
+             qPrintable(QStringLiteral("%1 ms after %2..%3 ms").arg(interval).arg(before).arg(after)));
+    QVERIFY(interval >= 160 - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(circle.value() >= 6, 10000);
 }
 
 void TestProgressCircle::automodeAtZeroDoesNothing()
