@@ -39,6 +39,17 @@ QColor veiled(QColor c)
     return QColor((c.red() * 175 + 255 * 80) / 255, (c.green() * 175 + 255 * 80) / 255, (c.blue() * 175 + 255 * 80) / 255);
 }
 
+// The box of the dark pixels inside the white inner disc: the percentage.
+QRect textBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 100 - 50; y <= 100 + 50; ++y)
+        for (int x = 100 - 50; x <= 100 + 50; ++x)
+            if ((x - 100) * (x - 100) + (y - 100) * (y - 100) <= 50 * 50 && qGray(image.pixel(x, y)) < 160)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 bool looksLike(QColor seen, QColor expected)
 {
     return colorDistance(seen, expected) <= 12;
@@ -54,6 +65,7 @@ private slots:
     void valueSignals();
     void ringIsProportional_data();
     void ringIsProportional();
+    void percentageText();
     void colourChangesTheKeyNotThePicture();
     void automodeKeepsThePace();
     void automodeAtZeroDoesNothing();
@@ -160,6 +172,27 @@ void TestProgressCircle::ringIsProportional()
     // The inner disc stays white around the text, the corners transparent.
     QCOMPARE(image.pixelColor(100, 50), QColor(Qt::white));
     QCOMPARE(image.pixelColor(1, 1).alpha() == 0 || image.pixelColor(1, 1) == circle.palette().window().color(), true);
+}
+
+void TestProgressCircle::percentageText()
+{
+    auto textOf = [](int maximum, int value) {
+        ProgressCircle circle;
+        circle.setMaximum(maximum);
+        circle.setValue(value);
+        return textBox(picture(circle));
+    };
+    // No maximum, no text; a text centred in the disc otherwise, drawn
+    // smaller from 100 % on so that three digits fit.
+    QVERIFY(textOf(0, 0).isEmpty());
+    QVERIFY(textOf(0, 5).isEmpty());
+    const QRect half = textOf(100, 50);
+    const QRect full = textOf(100, 100);
+    const QRect over = textOf(100, 150);
+    QVERIFY(!half.isEmpty() && !full.isEmpty() && !over.isEmpty());
+    QVERIFY(qAbs(half.center().x() - 100) <= 3 && qAbs(half.center().y() - 100) <= 3);
+    QVERIFY2(full.height() < half.height(), qPrintable(QStringLiteral("%1 %2").arg(full.height()).arg(half.height())));
+    QCOMPARE(over.height(), full.height());
 }
 
 void TestProgressCircle::colourChangesTheKeyNotThePicture()
