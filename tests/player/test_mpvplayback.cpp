@@ -220,14 +220,17 @@ void TestMpvPlayback::pendingStartPosition()
 
 void TestMpvPlayback::throttledPosition()
 {
-    Player p(m_logo);
-    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // Declared before the player, so that they outlive its controller thread
+    // even when a check below returns early.
     QElapsedTimer clock;
     QList<qint64> times;
     QMutex lock;
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
     // Measured where the controller emits, so that queueing on a busy GUI
     // thread cannot bunch them up.
-    connect(p.cmpv->controller(), &kespCmpvController::mpvPropertyChanged, p.cmpv->controller(),
+    const QMetaObject::Connection probe = connect(
+        p.cmpv->controller(), &kespCmpvController::mpvPropertyChanged, p.cmpv->controller(),
             [&](QString name, QVariant, uint64_t) {
                 if (name == QLatin1String("time-pos")) {
                     QMutexLocker locked(&lock);
@@ -239,6 +242,7 @@ void TestMpvPlayback::throttledPosition()
     QSignalSpy finished(p.cmpv, &kespCmpvObject::playbackFinished);
     p.cmpv->loadVideo(m_clip);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kWait);
+    disconnect(probe);
     QList<qint64> seen;
     {
         QMutexLocker locked(&lock);
