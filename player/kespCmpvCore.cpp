@@ -836,10 +836,22 @@ void kespCmpvObject::urlOpen(const QUrl& url)
     const QString source = url.isLocalFile()
                                ? url.toLocalFile()
                                : QUrl::fromPercentEncoding(url.toEncoded(QUrl::FullyEncoded));
-    if (url.isLocalFile())
+    if (url.isLocalFile()) {
         loadVideo(source, -1);
-    else
-        loadSource(source, -1);
+        return;
+    }
+    // Network streams and discs only: libmpv's own protocols ("av://",
+    // "fd://", "memory://", "edl://" ...) could read any file or descriptor.
+    static const QStringList streamSchemes{
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"), QStringLiteral("rtsps"),
+        QStringLiteral("rtmp"), QStringLiteral("rtmps"), QStringLiteral("rtp"),  QStringLiteral("udp"),
+        QStringLiteral("srt"),  QStringLiteral("mms"),   QStringLiteral("dvd"),  QStringLiteral("dvdnav"),
+        QStringLiteral("bd"),   QStringLiteral("bluray")};
+    if (!streamSchemes.contains(url.scheme().toLower())) {
+        logWarning(QStringLiteral("Adresse wird nicht geöffnet: ") + url.toDisplayString());
+        return;
+    }
+    loadSource(source, -1);
 }
 
 void kespCmpvObject::discFilesOpen(const QString& path)
@@ -1285,12 +1297,12 @@ kespCmpvGlWidget::~kespCmpvGlWidget()
     // class destroys the OpenGL context after us: it must not call back.
     if (QOpenGLContext* glctx = context())
         disconnect(glctx, nullptr, this, nullptr);
-    releaseRenderContext();
+    releaseRenderContext(false);
     delete m_logo;
     m_logo = nullptr;
 }
 
-void kespCmpvGlWidget::releaseRenderContext()
+void kespCmpvGlWidget::releaseRenderContext(bool resumeLater)
 {
     if (!m_renderContext)
         return;
@@ -1301,7 +1313,7 @@ void kespCmpvGlWidget::releaseRenderContext()
     mpv_render_context_set_update_callback(m_renderContext, nullptr, nullptr);
     // Read now, from libmpv itself: the cached position can lag by a throttle
     // interval, and libmpv reports it as gone once the video is off.
-    m_resumeAt = m_cmpv && m_cmpv->getTotalPlaybackTime() > 0 ? m_cmpv->getAccuratePlayBackTime() : -1;
+    m_resumeAt = resumeLater && m_cmpv && m_cmpv->getTotalPlaybackTime() > 0 ? m_cmpv->getAccuratePlayBackTime() : -1;
     mpv_render_context_free(m_renderContext);
     m_renderContext = nullptr;
     if (haveContext)
@@ -1353,7 +1365,7 @@ void kespCmpvGlWidget::initializeGL()
     // Qt replaces the OpenGL context when the widget moves to another
     // top-level window and then runs initializeGL again: the render context
     // made for the old one has to go with it and is made anew.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &kespCmpvGlWidget::releaseRenderContext,
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseRenderContext(true); },
             Qt::DirectConnection);
 }
 

@@ -450,9 +450,11 @@ private slots:
     void self_playbackStarted();
     void self_playbackFinished();
     void on_deleteAnimation();
-    void releaseRenderContext();
 
 private:
+    // Frees libmpv's render context with our OpenGL context current; with
+    // resumeLater, the file playing is taken up again by the next one.
+    void releaseRenderContext(bool resumeLater);
     void generateTimeString();
     void afterGL();
     void beforeGL();
