@@ -230,7 +230,19 @@ void TestMpvController::observeReportsFailure()
     list.append({QStringLiteral("pause"), 0, MPV_FORMAT_FLAG});
     list.append({QStringLiteral("no-such-property"), 0, MPV_FORMAT_FLAG});
     list.append({QStringLiteral("speed"), 0, MPV_FORMAT_BYTE_ARRAY}); // a format libmpv refuses here
+    list.append({QStringLiteral("mute"), 7, MPV_FORMAT_FLAG});
+    QSignalSpy changes(m_ctrl, &kespCmpvController::mpvPropertyChanged);
     QVERIFY(m_ctrl->observeProperties(list) < 0);
+    // The entries around the refused one are observed all the same.
+    m_ctrl->setPropertyVariant(QStringLiteral("mute"), true);
+    auto muteReported = [&] {
+        for (const auto& args : changes)
+            if (args.at(0).toString() == QLatin1String("mute") && args.at(1).toBool()
+                && args.at(2).value<uint64_t>() == 7)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(muteReported(), 10000);
 }
 
 void TestMpvController::asyncReplyReachesCallback()
