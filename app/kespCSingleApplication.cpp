@@ -62,11 +62,20 @@ bool kespCSingleApplication::isAnotherRunning()
         return false;
 
     acquireLock();
-    const bool isRunning = m_sharedMem.attach(QSharedMemory::ReadWrite);
+    bool isRunning = m_sharedMem.attach(QSharedMemory::ReadWrite);
     const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
     const QString errorText = m_sharedMem.errorString();
-    if (isRunning)
+    if (isRunning) {
         m_sharedMem.detach();
+        // A segment nobody else was attached to is gone after our detach: it
+        // was left by an instance that was killed (or belongs to an unrelated
+        // key that happens to map to the same system key). Only a segment
+        // that is still there has a live owner.
+        QSharedMemory probe(m_sharedmemKey);
+        isRunning = probe.attach(QSharedMemory::ReadOnly);
+        if (isRunning)
+            probe.detach();
+    }
     releaseLock();
 
     if (!isRunning && error != QSharedMemory::NotFound && error != QSharedMemory::NoError) {
@@ -80,30 +89,34 @@ bool kespCSingleApplication::isAnotherRunning()
 
 bool kespCSingleApplication::tryToRun()
 {
-    if (isAnotherRunning())
-        return false;
+    // A create that finds a segment after the check said nobody runs meets a
+    // leftover whose system key only now matches (the key file was made
+    // anew); checking again clears it or finds its live owner.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (isAnotherRunning())
+            return false;
 
-    acquireLock();
-    const bool result = m_sharedMem.create(8, QSharedMemory::ReadWrite);
-    const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
-    const QString errorText = m_sharedMem.errorString();
-    releaseLock();
+        acquireLock();
+        const bool result = m_sharedMem.create(8, QSharedMemory::ReadWrite);
+        const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
+        const QString errorText = m_sharedMem.errorString();
+        releaseLock();
 
-    if (result)
-        return true;
-    // Another process created the segment between our check and our create.
-    if (error == QSharedMemory::AlreadyExists) {
+        if (result)
+            return true;
+        if (error == QSharedMemory::AlreadyExists)
+            continue;
+        // Anything else (no rights, no key file, no resources) is a broken
+        // guard, not a running instance.
+        kespCLogService log;
+        log.createMessage(kespILogService::FATAL,
+                          QStringLiteral("Einzelinstanz-Markierung konnte nicht angelegt werden (") + errorText
+                              + QStringLiteral("), Programm startet trotzdem"));
         release();
-        return false;
+        return true;
     }
-    // Anything else (no rights, no key file, no resources) is a broken guard,
-    // not a running instance.
-    kespCLogService log;
-    log.createMessage(kespILogService::FATAL,
-                      QStringLiteral("Einzelinstanz-Markierung konnte nicht angelegt werden (") + errorText
-                          + QStringLiteral("), Programm startet trotzdem"));
     release();
-    return true;
+    return false;
 }
 
 void kespCSingleApplication::release()

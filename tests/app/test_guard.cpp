@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <memory>
+
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -32,6 +34,7 @@ private slots:
     void applicationKeyNamesUser();
     void secondInstanceRefused();
     void releasedGuardLetsNextRun();
+    void killedInstanceDoesNotBlock_data();
     void killedInstanceDoesNotBlock();
     void otherProcessRefused();
     void brokenGuardStartsAnyway();
@@ -97,19 +100,37 @@ QProcess* TestGuard::startHolder(const QString& key)
     return p;
 }
 
+void TestGuard::killedInstanceDoesNotBlock_data()
+{
+    QTest::addColumn<bool>("guardBeforeKill");
+    // The constructor clears what a killed instance left...
+    QTest::newRow("guard made after the kill") << false;
+    // ...and so does the check itself, for a leftover that appears later.
+    QTest::newRow("guard made before the kill") << true;
+}
+
 void TestGuard::killedInstanceDoesNotBlock()
 {
-    const QString key = uniqueKey("killed");
+    QFETCH(bool, guardBeforeKill);
+    const QString key = uniqueKey(guardBeforeKill ? "killed-before" : "killed-after");
     QProcess* holder = startHolder(key);
     QCOMPARE(holder->readAll().trimmed(), QByteArray("running"));
     {
         kespCSingleApplication blocked(key);
         QVERIFY(!blocked.tryToRun());
     }
+    std::unique_ptr<kespCSingleApplication> next;
+    if (guardBeforeKill)
+        next.reset(new kespCSingleApplication(key));
     ::kill(pid_t(holder->processId()), SIGKILL);
     QVERIFY(holder->waitForFinished(5000));
-    kespCSingleApplication next(key);
-    QVERIFY(next.tryToRun());
+    if (!guardBeforeKill)
+        next.reset(new kespCSingleApplication(key));
+    QVERIFY(next->tryToRun());
+    QVERIFY(!next->isAnotherRunning());
+    // And it is seen as running by the next one.
+    kespCSingleApplication after(key);
+    QVERIFY(!after.tryToRun());
 }
 
 void TestGuard::otherProcessRefused()
