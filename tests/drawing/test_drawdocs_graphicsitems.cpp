@@ -3,6 +3,7 @@
 #include "kespCGraphicsSnakeLine.h"
 #include "kespTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -46,6 +47,7 @@ class TestGraphicsItems : public QObject
 private slots:
     void snakeLineLength_data();
     void snakeLineLength();
+    void snakeLineFromFarAway();
     void snakeLineSolidAndDashed_data();
     void snakeLineSolidAndDashed();
     void arcPlacement_data();
@@ -84,6 +86,21 @@ void TestGraphicsItems::snakeLineLength()
         QVERIFY(qAlpha(image.pixel(37, 60)) > 0);
         QVERIFY(columnPainted(image, 30));
     }
+}
+
+// A start far beyond the picture: only the part of the wave next to the end
+// point is walked, so painting stays quick and still shows that part.
+void TestGraphicsItems::snakeLineFromFarAway()
+{
+    kespCGraphicsSnakeLine line;
+    line.setPen(QPen(Qt::red, 2));
+    line.setLine(-1e9, 60, 200, 60);
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = paintItem(&line);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(columnPainted(image, 5));
+    QVERIFY(columnPainted(image, 190));
 }
 
 void TestGraphicsItems::snakeLineSolidAndDashed_data()

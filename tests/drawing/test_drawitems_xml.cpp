@@ -7,6 +7,8 @@
 #include "kespCAnimationObjectGroup.h"
 #include "kespTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 using O = kespIAnimationObject;
@@ -76,6 +78,7 @@ private slots:
     void polygonPointOrder();
     void penSizeRange_data();
     void penSizeRange();
+    void farStrokePaintsItsVisibleEnd();
     void groupHasNoXmlForm();
     void elementsOutliveTheirWriter_data();
     void elementsOutliveTheirWriter();
@@ -417,6 +420,31 @@ void TestDrawItemsXml::penSizeRange()
     line.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
     ring.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
     shape.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+}
+
+// A wavy arrow whose start lies a billion pixels away (a damaged file):
+// painting it must not walk that distance pixel by pixel, and the part next
+// to its end, with the head, is still drawn.
+void TestDrawItemsXml::farStrokePaintsItsVisibleEnd()
+{
+    QDomDocument document;
+    kespCAnimationLineItem wave(drawitemsParse(
+        element("type=\"OBJ_SNAKEARROW\" id=\"w\" color=\"#ff0000\" penSize=\"6\" lineStyle=\"1\"",
+                "<animationObjectShape origin.start.x=\"-1e9\" origin.start.y=\"100\" origin.end.x=\"300\""
+                " origin.end.y=\"100\"/>"),
+        document));
+    QVERIFY(wave.getXmlInitResult());
+    QElapsedTimer clock;
+    clock.start();
+    QImage image = drawitemsCanvas(QSize(400, 200), QColor(128, 128, 128));
+    {
+        QPainter painter(&image);
+        wave.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // The head at the end and the dashed wave along the whole picture.
+    QVERIFY(drawitemsCountNear(image, QRect(285, 90, 15, 20), Qt::red) > 20);
+    QVERIFY(drawitemsCountNear(image, QRect(0, 90, 100, 20), Qt::red) > 20);
 }
 
 void TestDrawItemsXml::groupHasNoXmlForm()
