@@ -6,8 +6,11 @@
 #include "drawitemsTestHelpers.h"
 #include "kespCAnimationKeyFrames.h"
 #include "kespCAnimationObjectGroup.h"
+#include "kespCAnimationPixmapItem.h"
+#include "kespIPathConfig.h"
 #include "kespTestSupport.h"
 
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QtMath>
 
@@ -87,6 +90,50 @@ void addLookRows(const QList<ObjType>& types, bool withStyle)
                     << type << colour << style << pen;
             }
         }
+}
+// A chain of shapes joined by links, built step by step as the drawing view
+// builds it: each shape is pressed and dragged out, the pending link from the
+// shape before joins it, and a new link starts at it.
+kespCAnimationObjectGroup* buildChain(QGraphicsScene& scene, ObjType shapeType, const QList<QPointF>& presses,
+                                      const QColor& colour, int penSize,
+                                      QList<kespCAnimationHighlightEllipse*>* shapes = nullptr,
+                                      QList<kespCAnimationLineItem*>* links = nullptr)
+{
+    auto* group = new kespCAnimationObjectGroup;
+    const ObjType linkType = shapeType == O::OBJ_CHAINELLIPSE ? O::OBJ_CHAINLINE : O::OBJ_CHAINLINE_SMALL;
+    kespCAnimationLineItem* pending = nullptr;
+    for (const QPointF& press : presses) {
+        auto* shape = drawitemsMakeEllipse(shapeType, press, press + QPointF(60, 20), colour, penSize);
+        scene.addItem(shape);
+        group->addAnimationObjectToGroup(shape);
+        if (shapes)
+            *shapes << shape;
+        if (pending) {
+            QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
+                             &kespCAnimationLineItem::setEndPoint);
+            pending->setEndRect(shape->getTransformedBoundingRect());
+            pending->setEndPoint(shape->getCenter());
+            scene.addItem(pending);
+            group->addAnimationObjectToGroup(pending);
+            if (links)
+                *links << pending;
+        }
+        // Identifiers order the members by creation time.
+        QThread::msleep(2);
+        pending = new kespCAnimationLineItem(linkType);
+        QColor linkColour = colour;
+        linkColour.setAlpha(100);
+        pending->setColor(linkColour);
+        pending->setLineStyle(Qt::SolidLine);
+        pending->setPenSize(penSize);
+        pending->setStartRect(shape->getTransformedBoundingRect());
+        pending->setStartPoint(shape->getCenter());
+        QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
+                         &kespCAnimationLineItem::setStartPoint);
+        QThread::msleep(2);
+    }
+    delete pending; // the chain was closed: the last link never joined a shape
+    return group;
 }
 } // namespace
 
@@ -481,40 +528,11 @@ void TestDrawItemsPaint::chain()
     QFETCH(int, penSize);
 
     QGraphicsScene scene(0, 0, 600, 300);
-    auto* group = new kespCAnimationObjectGroup;
     const ObjType linkType = shapeType == O::OBJ_CHAINELLIPSE ? O::OBJ_CHAINLINE : O::OBJ_CHAINLINE_SMALL;
-    const QList<QPointF> presses = {QPointF(100, 150), QPointF(300, 200), QPointF(500, 120)};
-    kespCAnimationLineItem* pending = nullptr;
     QList<kespCAnimationHighlightEllipse*> shapes;
     QList<kespCAnimationLineItem*> links;
-    for (const QPointF& press : presses) {
-        auto* shape = drawitemsMakeEllipse(shapeType, press, press + QPointF(60, 20), colour, penSize);
-        scene.addItem(shape);
-        group->addAnimationObjectToGroup(shape);
-        shapes << shape;
-        if (pending) {
-            QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
-                             &kespCAnimationLineItem::setEndPoint);
-            pending->setEndRect(shape->getTransformedBoundingRect());
-            pending->setEndPoint(shape->getCenter());
-            scene.addItem(pending);
-            group->addAnimationObjectToGroup(pending);
-            links << pending;
-        }
-        QThread::msleep(2);
-        pending = new kespCAnimationLineItem(linkType);
-        QColor linkColour = colour;
-        linkColour.setAlpha(100);
-        pending->setColor(linkColour);
-        pending->setLineStyle(Qt::SolidLine);
-        pending->setPenSize(penSize);
-        pending->setStartRect(shape->getTransformedBoundingRect());
-        pending->setStartPoint(shape->getCenter());
-        QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
-                         &kespCAnimationLineItem::setStartPoint);
-        QThread::msleep(2);
-    }
-    delete pending; // the chain was closed: the last link never joined a shape
+    auto* group = buildChain(scene, shapeType, {QPointF(100, 150), QPointF(300, 200), QPointF(500, 120)}, colour,
+                             penSize, &shapes, &links);
 
     // Shape, link, shape, link, shape.
     const QList<O*> members = group->getAnimationObjectList();
@@ -685,59 +703,80 @@ void TestDrawItemsPaint::paintAtTimeOutsideKeyFrames()
 
 void TestDrawItemsPaint::gallery()
 {
-    // Every item kind once, in a scene, as a user would see them; saved when
-    // KESP_DRAWITEMS_GALLERY names a file.
-    QGraphicsScene scene(0, 0, 1200, 600);
-    auto place = [&](O* item, const QPointF& offset) {
-        auto* graphics = dynamic_cast<QGraphicsItem*>(item);
-        graphics->setPos(offset);
-        scene.addItem(graphics);
-    };
-    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 40), QPointF(260, 40), Qt::red, 6), QPointF());
-    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 80), QPointF(260, 80), Qt::yellow, 6, Qt::DashLine), QPointF());
-    place(drawitemsMakeLine(O::OBJ_ARROW, QPointF(20, 130), QPointF(260, 130), Qt::blue, 12), QPointF());
-    place(drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(20, 190), QPointF(260, 190), Qt::white, 3), QPointF());
-    place(drawitemsMakeLine(O::OBJ_SNAKELINE, QPointF(20, 240), QPointF(260, 240), Qt::green, 3, Qt::DashLine),
-          QPointF());
-    auto* curve = drawitemsMakeLine(O::OBJ_CURVEARROW, QPointF(20, 380), QPointF(260, 380), Qt::red, 6);
-    curve->setMidPoint(QPointF(140, 270));
-    place(curve, QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_CIRCLE, QPointF(320, 60), QPointF(420, 120), Qt::yellow, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTELLIPSE, QPointF(370, 250), QPointF(470, 280), Qt::red, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTSPOT, QPointF(560, 250), QPointF(660, 280), Qt::blue, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_SPOT, QPointF(740, 250), QPointF(790, 270), Qt::yellow, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_CHAINCIRCLE, QPointF(380, 420), QPointF(420, 430), Qt::white, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_CHAINELLIPSE, QPointF(520, 420), QPointF(580, 430), Qt::green, 6), QPointF());
+    // Every item kind once, in a scene over a still of a pitch, as a user
+    // would see them; saved when KESP_DRAWITEMS_GALLERY names a file.
+    const QSize size(1200, 700);
+    const QColor pitch(40, 90, 50);
+    QImage still(size, QImage::Format_RGB32);
+    still.fill(pitch);
+    {
+        // A player in a checked shirt, for the player move to cut out.
+        QPainter p(&still);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 6; ++j)
+                p.fillRect(1040 + 10 * i, 560 + 10 * j, 10, 10, (i + j) % 2 ? Qt::white : Qt::black);
+    }
+    const QString workFolder = kespCStdTempFolderConfig::getInstance()->getPath();
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(workFolder));
+    QVERIFY(still.save(workFolder + "/gallery.mp4_frame_1500.jpg", "JPEG", 95));
+
+    QGraphicsScene scene(0, 0, size.width(), size.height());
+    scene.addPixmap(QPixmap::fromImage(still))->setZValue(-1);
+    auto place = [&](O* item) { scene.addItem(dynamic_cast<QGraphicsItem*>(item)); };
+    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 40), QPointF(260, 40), Qt::red, 6));
+    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 80), QPointF(260, 80), Qt::yellow, 6, Qt::DashLine));
+    place(drawitemsMakeLine(O::OBJ_ARROW, QPointF(20, 130), QPointF(260, 130), Qt::blue, 12));
+    place(drawitemsMakeLine(O::OBJ_ARROW, QPointF(20, 170), QPointF(260, 170), Qt::black, 3, Qt::DashLine));
+    place(drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(20, 210), QPointF(260, 210), Qt::white, 3));
+    place(drawitemsMakeLine(O::OBJ_SNAKELINE, QPointF(20, 250), QPointF(260, 250), Qt::green, 3, Qt::DashLine));
+    auto* curve = drawitemsMakeLine(O::OBJ_CURVEARROW, QPointF(20, 400), QPointF(260, 400), Qt::red, 6);
+    curve->setMidPoint(QPointF(140, 290));
+    place(curve);
+    auto* snake = drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(40, 650), QPointF(200, 470), Qt::yellow, 6);
+    place(snake);
+    place(drawitemsMakeEllipse(O::OBJ_CIRCLE, QPointF(320, 60), QPointF(420, 120), Qt::yellow, 6));
+    place(drawitemsMakeEllipse(O::OBJ_CIRCLE, QPointF(460, 60), QPointF(540, 120), Qt::white, 12, Qt::DashLine));
+    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTELLIPSE, QPointF(370, 250), QPointF(470, 280), Qt::red, 6));
+    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTSPOT, QPointF(560, 250), QPointF(660, 280), Qt::blue, 6));
+    place(drawitemsMakeEllipse(O::OBJ_SPOT, QPointF(740, 250), QPointF(790, 270), Qt::yellow, 6));
+    buildChain(scene, O::OBJ_CHAINELLIPSE, {QPointF(330, 420), QPointF(470, 460), QPointF(620, 410)}, Qt::green, 6);
+    buildChain(scene, O::OBJ_CHAINCIRCLE, {QPointF(330, 600), QPointF(470, 640), QPointF(620, 590)}, Qt::white, 6);
     auto* rect = new kespCAnimationObject(O::OBJ_RECT, QPointF(), QString(), 6);
     rect->setColor(Qt::green);
     rect->setLineStyle(Qt::DashLine);
     rect->setRect(860, 40, 150, 90);
-    place(rect, QPointF());
+    place(rect);
     auto* polygon = new kespCAnimationObject(O::OBJ_POLYGON, QPointF(), QString(), 6);
     polygon->setColor(Qt::blue);
     polygon->setLineStyle(Qt::SolidLine);
     for (const QPointF& p : {QPointF(1040, 40), QPointF(1180, 60), QPointF(1150, 140), QPointF(1060, 120)})
         polygon->appendPolygonPoint(p);
-    place(polygon, QPointF());
+    place(polygon);
     auto* name = new kespCAnimationObject(O::OBJ_NAMEITEM, QPointF(900, 260), QStringLiteral("Schneider"), 6);
     name->setColor(Qt::red);
     name->setLineStyle(Qt::SolidLine);
-    place(name, QPointF());
+    place(name);
     auto* shortName = new kespCAnimationObject(O::OBJ_NAMEITEM, QPointF(1080, 260), QStringLiteral("7"), 6);
     shortName->setColor(Qt::white);
     shortName->setLineStyle(Qt::SolidLine);
-    place(shortName, QPointF());
-    auto* text = new kespCAnimationObject(O::OBJ_TEXTITEM, QPointF(950, 450), QStringLiteral("Konter über links"), 3);
+    place(shortName);
+    auto* text = new kespCAnimationObject(O::OBJ_TEXTITEM, QPointF(950, 420), QStringLiteral("Konter über links"), 3);
     text->setColor(Qt::yellow);
     text->setLineStyle(Qt::SolidLine);
-    place(text, QPointF());
+    place(text);
+    auto* move = new kespCAnimationPixmapItem(O::OBJ_PLAYERMOVE, kespTestRoot() + "/gallery.mp4", 1500);
+    move->setRect(1040, 560, 40, 60, size);
+    place(move);
 
-    const QImage image = drawitemsRenderScene(scene, QColor(40, 90, 50));
+    const QImage image = drawitemsRenderScene(scene, pitch);
     const QString target = qEnvironmentVariable("KESP_DRAWITEMS_GALLERY");
     if (!target.isEmpty())
         QVERIFY(image.save(target));
-    QCOMPARE(scene.items().size(), 17);
-    QVERIFY(!paintedBox(image, QColor(40, 90, 50)).isEmpty());
+    // The player has left his place in the picture and stands sharp at the
+    // new one, 50 left of and 50 below it.
+    QVERIFY(!move->getPlayerImage().isNull());
+    QVERIFY(drawitemsColorDistance(image.pixel(1055, 585), image.pixel(1065, 585)) < 40);
+    QVERIFY(drawitemsColorDistance(image.pixel(995, 615), image.pixel(1005, 615)) > 200);
 }
 
 KESP_TEST_MAIN(TestDrawItemsPaint)
