@@ -145,6 +145,8 @@ private slots:
     void lineFamily_data();
     void lineFamily();
     void shortWaveHasNoStroke();
+    void arrowHeadGeometry_data();
+    void arrowHeadGeometry();
     void ellipseFamily_data();
     void ellipseFamily();
     void playerMoveOutlineIsDashed();
@@ -258,6 +260,59 @@ void TestDrawItemsPaint::shortWaveHasNoStroke()
     auto* shortArrow = drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(10, 80), QPointF(25, 80), Qt::blue, 6);
     scene.addItem(shortArrow);
     QVERIFY(drawitemsCountNear(drawitemsRenderScene(scene, GREY), QRect(5, 70, 25, 20), Qt::blue) > 20);
+}
+
+void TestDrawItemsPaint::arrowHeadGeometry_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<int>("penSize");
+    QTest::addColumn<Qt::PenStyle>("style");
+    for (int pen : {3, 6, 12}) {
+        const QString size = QString::number(pen);
+        QTest::newRow(qPrintable("right " + size)) << QPointF(40, 150) << QPointF(240, 150) << pen << Qt::SolidLine;
+        QTest::newRow(qPrintable("left " + size)) << QPointF(240, 150) << QPointF(40, 150) << pen << Qt::SolidLine;
+        QTest::newRow(qPrintable("up " + size)) << QPointF(150, 260) << QPointF(150, 60) << pen << Qt::SolidLine;
+        QTest::newRow(qPrintable("down right " + size)) << QPointF(40, 40) << QPointF(220, 220) << pen << Qt::DashLine;
+    }
+}
+
+// The head is an equilateral triangle of side 15, 20 or 30 (pen sizes 3, 6,
+// 12) with its tip on the end point and its back corners 30 degrees to either
+// side of the line; a dashed arrow gets a solid head.
+void TestDrawItemsPaint::arrowHeadGeometry()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(int, penSize);
+    QFETCH(Qt::PenStyle, style);
+    QGraphicsScene scene(0, 0, 300, 300);
+    scene.addItem(drawitemsMakeLine(O::OBJ_ARROW, from, to, Qt::red, penSize, style));
+    const QImage image = drawitemsRenderScene(scene, GREY);
+
+    const double h = headSize(penSize);
+    const QPointF u = unit(to - from);
+    const QPointF n(-u.y(), u.x());
+    const double reach = penSize / 2.0 + 3.0;
+    auto painted = [&](const QPointF& p) { return drawitemsCountNear(image, drawitemsAround(p, 0), Qt::red) > 0; };
+    for (int side : {-1, 1}) {
+        // Just in front of the back edge the head is as wide as the sides at
+        // 30 degrees make it, plus half the pen.
+        const double a = 0.866 * h - 1.0;
+        double extent = 0;
+        for (double d = 0; d < h + penSize + 6; d += 0.25)
+            if (painted(to - a * u + side * d * n))
+                extent = d;
+        const double expected = a * 0.57735 + penSize / 2.0;
+        QVERIFY2(qAbs(extent - expected) <= 2.0,
+                 qPrintable(QStringLiteral("side %1: %2 instead of %3").arg(side).arg(extent).arg(expected)));
+        // Behind the head only the line is left.
+        QVERIFY2(!painted(to - (0.866 * h + reach) * u + side * reach * n),
+                 qPrintable(QStringLiteral("behind %1").arg(side)));
+    }
+    // Nothing past the tip but the pen's round end.
+    QVERIFY(!painted(to + reach * u));
+    QVERIFY(painted(to - 2.0 * u));
 }
 
 // --- ellipses, spots, highlights --------------------------------------------
