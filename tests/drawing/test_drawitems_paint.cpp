@@ -145,6 +145,8 @@ private slots:
     void lineFamily_data();
     void lineFamily();
     void shortWaveHasNoStroke();
+    void waveSegments_data();
+    void waveSegments();
     void arrowHeadGeometry_data();
     void arrowHeadGeometry();
     void ellipseFamily_data();
@@ -260,6 +262,52 @@ void TestDrawItemsPaint::shortWaveHasNoStroke()
     auto* shortArrow = drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(10, 80), QPointF(25, 80), Qt::blue, 6);
     scene.addItem(shortArrow);
     QVERIFY(drawitemsCountNear(drawitemsRenderScene(scene, GREY), QRect(5, 70, 25, 20), Qt::blue) > 20);
+}
+
+void TestDrawItemsPaint::waveSegments_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<Qt::PenStyle>("style");
+    QTest::newRow("to the right, solid") << QPointF(10, 50) << QPointF(110, 50) << Qt::SolidLine;
+    QTest::newRow("to the right, dashed") << QPointF(10, 50) << QPointF(110, 50) << Qt::DashLine;
+    QTest::newRow("upwards, dashed") << QPointF(60, 300) << QPointF(60, 120.5) << Qt::DashLine;
+    QTest::newRow("down left, solid") << QPointF(300, 20) << QPointF(40, 230) << Qt::SolidLine;
+}
+
+// The wave segment by segment: from the end point 17 px straight back, then
+// one 1-px step at a time with an amplitude of 5 px and a wavelength of 10 pi
+// towards the start; a dashed pen draws five steps and leaves out five.
+void TestDrawItemsPaint::waveSegments()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(Qt::PenStyle, style);
+    kespCAnimationLineItem wave(O::OBJ_SNAKELINE);
+    drawitemsLineRecorder device;
+    {
+        QPainter painter(&device);
+        painter.setPen(QPen(Qt::red, 3, style));
+        wave.drawSnakeLine(&painter, from, to);
+    }
+    const double length = QLineF(from, to).length();
+    const QPointF u = unit(to - from);
+    const QPointF v(u.y(), -u.x());
+    QList<QLineF> expected;
+    QPointF previous = to;
+    for (int d = 17, k = 0; d < int(length); ++d, ++k) {
+        const QPointF next = to - d * u + 5.0 * std::sin(d / 5.0) * v;
+        if (style == Qt::SolidLine || k % 10 < 5)
+            expected << QLineF(previous, next);
+        previous = next;
+    }
+    QVERIFY(expected.size() > 40);
+    QCOMPARE(device.lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QLineF& got = device.lines[i];
+        QVERIFY2(QLineF(got.p1(), expected[i].p1()).length() < 1e-6 && QLineF(got.p2(), expected[i].p2()).length() < 1e-6,
+                 qPrintable(QStringLiteral("segment %1").arg(i)));
+    }
 }
 
 void TestDrawItemsPaint::arrowHeadGeometry_data()
