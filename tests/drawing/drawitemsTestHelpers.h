@@ -12,6 +12,8 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
 #include <QPainter>
 #include <QStringList>
 
@@ -112,13 +114,15 @@ inline QDomElement drawitemsReparse(const QDomElement& element, QDomDocument& do
 }
 
 // A paint device that keeps the single lines painted on it, in order, so
-// that tests can follow a stroke segment by segment.
+// that tests can follow a stroke segment by segment, and the pen of every
+// shape (path, polygon, ellipse, arc) painted on it.
 class drawitemsLineRecorder : public QPaintDevice
 {
 public:
     drawitemsLineRecorder() : m_engine(this) {}
     QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&m_engine); }
     QList<QLineF> lines;
+    QList<QPen> shapePens;
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -153,8 +157,15 @@ private:
         explicit Engine(drawitemsLineRecorder* device) : QPaintEngine(AllFeatures), m_device(device) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyPen)
+                m_pen = state.pen();
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override { m_device->shapePens << m_pen; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { m_device->shapePens << m_pen; }
+        void drawEllipse(const QRectF&) override { m_device->shapePens << m_pen; }
         void drawLines(const QLineF* lines, int count) override
         {
             for (int i = 0; i < count; ++i)
@@ -169,6 +180,7 @@ private:
 
     private:
         drawitemsLineRecorder* m_device;
+        QPen m_pen;
     };
     Engine m_engine;
 };

@@ -151,6 +151,8 @@ private slots:
     void arrowHeadGeometry();
     void ellipseFamily_data();
     void ellipseFamily();
+    void ringPenWidth_data();
+    void ringPenWidth();
     void playerMoveOutlineIsDashed();
     void shapeFamily_data();
     void shapeFamily();
@@ -462,6 +464,55 @@ void TestDrawItemsPaint::ellipseFamily()
         QVERIFY2(drawitemsColorDistance(top, colour.rgb()) < 40, qPrintable(QColor(top).name()));
         QCOMPARE(drawitemsCountDiffering(image, QRect(0, 0, 100, 5), FLOOR), 0);
     }
+}
+
+void TestDrawItemsPaint::ringPenWidth_data()
+{
+    QTest::addColumn<ObjType>("type");
+    QTest::addColumn<int>("penSize");
+    QTest::addColumn<int>("divisor"); // of the bounding width; 0: a pen of its own
+    QTest::addColumn<int>("width");   // the fixed width where divisor is 0
+    for (ObjType type : {O::OBJ_HIGHLIGHTELLIPSE, O::OBJ_HIGHLIGHTSPOT, O::OBJ_CHAINELLIPSE}) {
+        const QString name = kespCAnimationKeyFrames::typeString(type);
+        QTest::newRow(qPrintable(name + " 3")) << type << 3 << 6 << 0;
+        QTest::newRow(qPrintable(name + " 6")) << type << 6 << 5 << 0;
+        QTest::newRow(qPrintable(name + " 12")) << type << 12 << 4 << 0;
+    }
+    QTest::newRow("chain circle 6") << O::OBJ_CHAINCIRCLE << 6 << 0 << 9;
+    QTest::newRow("chain circle 3") << O::OBJ_CHAINCIRCLE << 3 << 0 << 4;
+    QTest::newRow("circle 12") << O::OBJ_CIRCLE << 12 << 0 << 6;
+    QTest::newRow("circle 3") << O::OBJ_CIRCLE << 3 << 0 << 1;
+}
+
+// The ring pen follows the ring's bounding width (a sixth, a fifth or a
+// quarter by pen size) when painted live; rendered, a fifth of the scaled
+// width whatever the pen size. Circles and chain circles keep their widths.
+void TestDrawItemsPaint::ringPenWidth()
+{
+    QFETCH(ObjType, type);
+    QFETCH(int, penSize);
+    QFETCH(int, divisor);
+    QFETCH(int, width);
+    std::unique_ptr<kespCAnimationHighlightEllipse> ring(
+        drawitemsMakeEllipse(type, QPointF(200, 150), QPointF(300, 180), Qt::red, penSize));
+    const int bounding = int(ring->boundingRect().width());
+    drawitemsLineRecorder live;
+    {
+        QPainter painter(&live);
+        ring->paint(&painter, nullptr, nullptr);
+    }
+    QVERIFY(!live.shapePens.isEmpty());
+    QCOMPARE(live.shapePens.first().width(), divisor ? bounding / divisor : width);
+
+    std::unique_ptr<O> copy(ring->getAnimationObject());
+    copy->addAnimationPosition(0, ring->getCurrentPosition(), QPointF());
+    drawitemsLineRecorder rendered;
+    {
+        QPainter painter(&rendered);
+        copy->renderObject(&painter, 0, QSize(400, 300), QSize(800, 600));
+    }
+    QVERIFY(!rendered.shapePens.isEmpty());
+    QCOMPARE(rendered.shapePens.first().width(), divisor ? int(2.0 * ring->boundingRect().width()) / 5 : width);
 }
 
 void TestDrawItemsPaint::playerMoveOutlineIsDashed()
