@@ -931,6 +931,27 @@ void TestDrawItemsPaint::gallery()
     QVERIFY(!move->getPlayerImage().isNull());
     QVERIFY(drawitemsColorDistance(image.pixel(1055, 585), image.pixel(1065, 585)) < 40);
     QVERIFY(drawitemsColorDistance(image.pixel(995, 615), image.pixel(1005, 615)) > 200);
+
+    // The same drawing as the renderer draws it over a video of 1.5 times the
+    // size: key-framed copies of every item rendered into the bigger canvas.
+    const QSize canvasSize(1800, 1050);
+    QImage rendered(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&rendered);
+        painter.drawImage(QRect(QPoint(0, 0), canvasSize), still);
+        for (QGraphicsItem* graphics : scene.items(Qt::AscendingOrder)) {
+            auto* item = dynamic_cast<O*>(graphics);
+            if (!item)
+                continue;
+            std::unique_ptr<O> copy(item->getAnimationObject());
+            copy->addAnimationPosition(1500, item->getCurrentPosition(), item->getCurrentPositionEnd());
+            copy->renderObject(&painter, 1500, size, canvasSize);
+        }
+    }
+    if (!target.isEmpty())
+        QVERIFY(rendered.save(QString(target).replace(QStringLiteral(".png"), QStringLiteral("-rendered.png"))));
+    // The player's cut-out, mapped: (990, 610) -> (1485, 915), 1.5 times the size.
+    QVERIFY(drawitemsColorDistance(rendered.pixel(1492, 922), rendered.pixel(1507, 922)) > 200);
 }
 
 KESP_TEST_MAIN(TestDrawItemsPaint)
