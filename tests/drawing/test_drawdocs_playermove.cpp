@@ -418,6 +418,10 @@ void TestPlayerMove::brokenXmlIsRejected_data()
                                  "sceneSize.width='300000' sceneSize.height='200000'")
                .arg("")
         << true << 40;
+    QTest::newRow("rectangle beside the frame reads, but makes no pictures")
+        << QString(good).replace("rect.topLeft.x='1'", "rect.topLeft.x='500'").arg("") << true << 40;
+    QTest::newRow("rectangle far beyond any frame reads, but makes no pictures")
+        << QString(good).replace("rect.width='40'", "rect.width='1e300'").arg("") << true << 40;
     QTest::newRow("malformed numbers read as 0")
         << good.arg("<animationObjectPositionList><objectPosition time='x' pos.x='y' pos.y='2'/>"
                     "</animationObjectPositionList>")
@@ -434,8 +438,10 @@ void TestPlayerMove::brokenXmlIsRejected()
     kespCAnimationPixmapItem item(doc.documentElement(), m_videoPath);
     QCOMPARE(item.getXmlInitResult(), ok);
     QCOMPARE(int(item.getType()), type);
-    if (QString(QTest::currentDataTag()).startsWith("huge"))
+    if (QString(QTest::currentDataTag()).contains("makes no pictures")) {
         QVERIFY(!item.processPlayerImages());
+        QVERIFY(item.getPlayerImage().isNull());
+    }
     else if (ok)
         QVERIFY(item.processPlayerImages());
 }
