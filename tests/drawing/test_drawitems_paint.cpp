@@ -893,8 +893,11 @@ void TestDrawItemsPaint::gallery()
     place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTELLIPSE, QPointF(370, 250), QPointF(470, 280), Qt::red, 6));
     place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTSPOT, QPointF(560, 250), QPointF(660, 280), Qt::blue, 6));
     place(drawitemsMakeEllipse(O::OBJ_SPOT, QPointF(740, 250), QPointF(790, 270), Qt::yellow, 6));
-    buildChain(scene, O::OBJ_CHAINELLIPSE, {QPointF(330, 420), QPointF(470, 460), QPointF(620, 410)}, Qt::green, 6);
-    buildChain(scene, O::OBJ_CHAINCIRCLE, {QPointF(330, 600), QPointF(470, 640), QPointF(620, 590)}, Qt::white, 6);
+    // Destroyed before the scene: a group takes its members out of it.
+    const std::unique_ptr<kespCAnimationObjectGroup> ellipseChain(buildChain(
+        scene, O::OBJ_CHAINELLIPSE, {QPointF(330, 420), QPointF(470, 460), QPointF(620, 410)}, Qt::green, 6));
+    const std::unique_ptr<kespCAnimationObjectGroup> circleChain(buildChain(
+        scene, O::OBJ_CHAINCIRCLE, {QPointF(330, 600), QPointF(470, 640), QPointF(620, 590)}, Qt::white, 6));
     auto* rect = new kespCAnimationObject(O::OBJ_RECT, QPointF(), QString(), 6);
     rect->setColor(Qt::green);
     rect->setLineStyle(Qt::DashLine);
