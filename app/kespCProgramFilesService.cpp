@@ -10,8 +10,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,11 @@ bool kespCProgramFilesService::maintainRecentProjectFile()
 bool kespCProgramFilesService::maintainTempDir()
 {
     const QString work = kespCStdTempFolderConfig::getInstance()->getPath();
+    // Emptying follows a link: a link or a folder of someone else put where
+    // the work folder belongs would cost the files it leads to.
+    const QFileInfo info(work);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::geteuid())
+        return true;
     QDir dir(work);
     const QStringList entries = dir.entryList();
     for (const QString& entry : entries)

@@ -3,14 +3,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 QString kespCSafePaths::toLocalPath(const QString& text)
 {
     if (text.isEmpty())
         return QString();
     QString path = text;
-    if (path.startsWith(QStringLiteral("file://"))) {
-        path = path.mid(7);
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // A file URL names a local file only without a host; its path is
+        // percent-encoded ("%20" for a blank).
+        const QUrl url(text);
+        const QString host = url.host();
+        if (!url.isValid() || !url.isLocalFile() || !(host.isEmpty() || host == QLatin1String("localhost")))
+            return QString();
+        path = url.path(QUrl::FullyDecoded);
     } else {
         // Anything of the form "scheme:" (two or more letters, so that a
         // Windows drive letter would still pass) is not a local file.

@@ -26,6 +26,23 @@ bool isOwnFolderOrAbsent(const QString& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+bool isOwnFolder(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == ::geteuid();
+}
+
+// Whoever owns the folder that holds ours can rename ours away and put
+// something else in its place: only we or root may own it.
+bool isTrustedParent(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
 } // namespace
 
 #define KESP_PATH_SINGLETON_IMPL(X)   \
@@ -96,13 +113,13 @@ QString kespCStdTempFolderConfig::choosePath(const QString& tempLocation)
 
 bool kespCStdTempFolderConfig::ensureFolder(const QString& path)
 {
-    QFileInfo info(path);
-    if (info.isDir())
-        return isOwnFolderOrAbsent(path) || info.isWritable();
+    const QString folder = QDir::cleanPath(path);
+    if (folder.isEmpty())
+        return false;
 
     // Create the missing tail of the path folder by folder, private to us.
     QStringList missing;
-    QString cursor = QDir::cleanPath(path);
+    QString cursor = folder;
     while (!cursor.isEmpty() && !QFileInfo::exists(cursor)) {
         missing.prepend(cursor);
         const QString parent = QFileInfo(cursor).path();
@@ -110,11 +127,14 @@ bool kespCStdTempFolderConfig::ensureFolder(const QString& path)
             break;
         cursor = parent;
     }
-    for (const QString& folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+    for (const QString& part : missing) {
+        if (::mkdir(QFile::encodeName(part).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    return QFileInfo(path).isDir();
+    // The work folder lies in the shared temporary folder: a link or a
+    // folder of someone else there (also the fallback place, whose name
+    // anyone can guess) is never written into.
+    return isOwnFolder(folder) && isTrustedParent(QFileInfo(folder).path());
 }
 
 kespCStdTempFolderConfig::kespCStdTempFolderConfig()

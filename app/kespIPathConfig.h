@@ -52,7 +52,8 @@ class kespCStdTempFolderConfig : public kespIPathConfig
     KESP_PATH_SINGLETON(kespCStdTempFolderConfig)
 public:
     // Creates the folder (mode 0700 for the folders we make) when missing.
-    // Returns false when it cannot be made.
+    // Returns false when it cannot be made, or when what stands there is a
+    // link or a folder of another user, or lies in a folder of another user.
     static bool ensureFolder(const QString& path);
     // The path rule above, for a given temporary location.
     static QString choosePath(const QString& tempLocation);

@@ -47,13 +47,12 @@ kespNimb::kespNimb(int& argc, char** argv)
     m_mainWindow = new QMainWindow(nullptr);
 
     // The main configuration beside the data location, then the presets;
-    // both keep their defaults when a file is missing or broken.
-    {
-        kespCConfigLoader configLoader(kespCConfigLoader::mainConfigFilePath());
-        m_kespConfig = configLoader.getConfig();
-        kespCNimbConfigLoader nimbLoader;
-        m_nimbConfig = nimbLoader.getNimbConfig();
-    }
+    // both keep their defaults when a file is missing or broken. The loaders
+    // go when the constructor ends; what they read stays.
+    kespCConfigLoader configLoader(kespCConfigLoader::mainConfigFilePath());
+    m_kespConfig = configLoader.getConfig();
+    kespCNimbConfigLoader nimbLoader;
+    m_nimbConfig = nimbLoader.getNimbConfig();
 
     maintainTemDir();
 
@@ -121,10 +120,9 @@ bool kespNimb::event(QEvent* e)
 
 bool kespNimb::maintainTemDir()
 {
-    const QString path = kespCStdTempFolderConfig::getInstance()->getPath();
-    if (QDir(path).exists())
-        return true;
-    return kespCStdTempFolderConfig::ensureFolder(path);
+    // An existing folder is left as it is; a link planted there since the
+    // path was chosen is not taken for it.
+    return kespCStdTempFolderConfig::ensureFolder(kespCStdTempFolderConfig::getInstance()->getPath());
 }
 
 kespIConstants::KESPSPORTS kespNimb::storedSport()

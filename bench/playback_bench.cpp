@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -91,10 +92,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Every frame shown while the video (not the logo) is up, with its time.
+    QElapsedTimer clock;
+    clock.start();
     int swaps = 0;
+    double lastSwap = 0;
     QObject::connect(gl, &QOpenGLWidget::frameSwapped, [&] {
-        if (!gl->drawsLogo())
-            ++swaps;
+        if (gl->drawsLogo())
+            return;
+        ++swaps;
+        lastSwap = clock.nsecsElapsed() / 1e6;
     });
     int restarts = 0;
     QObject::connect(cmpv->controller(), &kespCmpvController::unhandledMpvEvent, cmpv, [&](int id) {
@@ -102,60 +109,69 @@ int main(int argc, char** argv)
             ++restarts;
     }, Qt::QueuedConnection);
 
-    // First frame: from the load request to the first video frame on screen.
-    QElapsedTimer clock;
-    clock.start();
+    // First frame: from the load request to the first video frame on screen,
+    // over fresh copies of the clip (loading the same file again only resumes it).
+    QVector<double> firstFrames;
+    int failures = 0;
     cmpv->setPaused(true);
-    cmpv->loadVideo(clip);
-    const bool first = waitFor([&] { return swaps > 0; });
-    const double firstFrame = clock.nsecsElapsed() / 1e6;
-    if (!first || !waitFor([&] { return cmpv->isSeekable() && cmpv->getTotalPlaybackTime() > 0; })) {
-        std::fprintf(stderr, "the clip did not start\n");
-        return 1;
+    for (int i = 0; i < 5; ++i) {
+        const QString copy = dir.path() + QStringLiteral("/bench%1.mp4").arg(i);
+        if (!QFile::copy(clip, copy))
+            continue;
+        const int swapsBefore = swaps;
+        const double requested = clock.nsecsElapsed() / 1e6;
+        cmpv->loadVideo(copy);
+        if (waitFor([&] { return swaps > swapsBefore; }, 10000))
+            firstFrames.append(lastSwap - requested);
+        else
+            ++failures;
+        if (!waitFor([&] { return cmpv->isSeekable() && cmpv->getTotalPlaybackTime() > 0; })) {
+            std::fprintf(stderr, "the clip did not start\n");
+            return 1;
+        }
     }
 
-    // Exact seeks to times between key frames, spread over the clip.
+    // Exact seeks to times between key frames, spread over the clip: from
+    // the request until libmpv has restarted at the target and shown a frame.
+    // The frame may be shown before the restart report reaches us, so the
+    // time taken is that of the last frame shown when both have happened.
     QVector<double> seeks;
     for (int i = 0; i < 20; ++i) {
         const qint64 target = 520 + (i * 4570) % 10500;
         const int restartsBefore = restarts;
-        clock.restart();
+        const int swapsBefore = swaps;
+        const double requested = clock.nsecsElapsed() / 1e6;
         cmpv->setTime(target);
-        int swapsAtRestart = -1;
-        const bool shown = waitFor([&] {
-            if (swapsAtRestart < 0 && restarts > restartsBefore)
-                swapsAtRestart = swaps;
-            return swapsAtRestart >= 0 && swaps > swapsAtRestart;
-        });
-        if (shown)
-            seeks.append(clock.nsecsElapsed() / 1e6);
+        if (waitFor([&] { return restarts > restartsBefore && swaps > swapsBefore; }, 10000))
+            seeks.append(lastSwap - requested);
+        else
+            ++failures;
     }
 
-    // Frame steps forward from a paused position.
+    // Frame steps forward from a paused position: from the request until the
+    // next frame is shown and libmpv stands on it.
     cmpv->setTime(4000);
     waitFor([&] { return cmpv->getAccuratePlayBackTime() == 4000; });
+    waitFor([] { return false; }, 300); // let the seek's own frame go by
     QVector<double> steps;
     for (int i = 0; i < 20; ++i) {
         const qint64 before = cmpv->getAccuratePlayBackTime();
         const int swapsBefore = swaps;
-        clock.restart();
+        const double requested = clock.nsecsElapsed() / 1e6;
         cmpv->stepForward();
-        double took = -1;
-        const bool stepped = waitFor([&] {
-            if (took < 0 && swaps > swapsBefore)
-                took = clock.nsecsElapsed() / 1e6;
-            // The step counts once its frame is shown and libmpv stands on it.
-            return took >= 0 && cmpv->getAccuratePlayBackTime() > before;
-        });
-        if (stepped)
-            steps.append(took);
+        if (waitFor([&] { return swaps > swapsBefore && cmpv->getAccuratePlayBackTime() > before; }, 10000))
+            steps.append(lastSwap - requested);
+        else
+            ++failures;
     }
 
     if (qEnvironmentVariableIsSet("KESP_BENCH_FRAME"))
         gl->grabFramebuffer().save(qEnvironmentVariable("KESP_BENCH_FRAME"));
-    std::printf("first rendered frame: %.1f ms\n", firstFrame);
+    std::printf("first rendered frame, median of %d: %.1f ms\n", int(firstFrames.size()), median(firstFrames));
     std::printf("exact seek, median of %d: %.1f ms\n", int(seeks.size()), median(seeks));
     std::printf("frame step, median of %d: %.1f ms\n", int(steps.size()), median(steps));
+    if (failures > 0)
+        std::printf("(%d measurements did not finish within 10 s and are left out)\n", failures);
     delete cmpv;
     return 0;
 }

@@ -64,7 +64,7 @@ void kespCDrawingAnimation::addObjectPosition(qint64 t, kespIAnimationObject* it
         m_start = t;
     const QPointF current = item->getCurrentPosition();
     copy->addAnimationPosition(t, current, item->getCurrentPositionEnd());
-    qDebug() << QStringLiteral("currPos: (%1, %2)").arg(current.x()).arg(current.y());
+    qDebug().noquote() << QStringLiteral("currPos: (%1, %2)").arg(current.x()).arg(current.y());
 }
 
 QString kespCDrawingAnimation::getVideoPath()

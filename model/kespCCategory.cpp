@@ -35,7 +35,8 @@ QList<kespICategory *> *kespCCategory::getSubCategoryList() { return m_subCatego
 
 void kespCCategory::addSubCategory(kespICategory *category)
 {
-    if (category && category != this)
+    // Held twice, a child would be freed twice with its parent.
+    if (category && category != this && !m_subCategoryList->contains(category))
         m_subCategoryList->append(category);
 }
 

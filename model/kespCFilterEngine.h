@@ -34,6 +34,8 @@ public:
     bool childExistInTagElement(int id, kespITagElement *tag);
     bool existInTagElement(int id, kespITagElement *tag);
 
+    // Until startProcess hands it to the playlist, the result list is the
+    // engine's and goes with it.
     QList<kespITagElement *> *getResultList() { return m_resultList; }
     kespCPlaylist *getPlaylist() { return m_playlist; }
     QList<kespICategory *> *getResultCatList() { return m_resultCategories; }

@@ -52,7 +52,7 @@ void kespCIdGenerator::calcMaxId()
         m_maxId = m_parentId;
         if (m_categoryList) {
             for (kespICategory *category : qAsConst(*m_categoryList)) {
-                if (idOf(category) != m_parentId || !category->getSubCategoryList())
+                if (!category || idOf(category) != m_parentId || !category->getSubCategoryList())
                     continue;
                 for (kespICategory *sub : qAsConst(*category->getSubCategoryList())) {
                     if (idOf(sub) > m_maxId)
@@ -71,7 +71,7 @@ void kespCIdGenerator::calcMaxId()
         m_maxId = m_parentId;
         if (m_teamList) {
             for (kespITeam *team : qAsConst(*m_teamList)) {
-                if (idOf(team) != m_parentId || !team->getTeamMembers())
+                if (!team || idOf(team) != m_parentId || !team->getTeamMembers())
                     continue;
                 for (kespITeam *member : qAsConst(*team->getTeamMembers()))
                     m_maxId = qMax(m_maxId, idOf(member));

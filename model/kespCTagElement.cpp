@@ -328,8 +328,12 @@ bool kespCTagElement::addDrawingAnimation(kespCDrawingAnimation *animation)
     animation->setVideo(m_video);
     if (!m_drawingAnimations)
         m_drawingAnimations = new QMap<qint64, kespCDrawingAnimation *>();
-    for (auto it = m_drawingAnimations->constBegin(); it != m_drawingAnimations->constEnd(); ++it)
-        qDebug() << "MapCont:" << it.key();
+    {
+        QDebug line = qDebug();
+        line << "MapCont:";
+        for (auto it = m_drawingAnimations->constBegin(); it != m_drawingAnimations->constEnd(); ++it)
+            line << it.key();
+    }
 
     // The same animation filed earlier under another start would be held twice.
     for (auto it = m_drawingAnimations->begin(); it != m_drawingAnimations->end(); ++it) {

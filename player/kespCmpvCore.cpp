@@ -836,10 +836,22 @@ void kespCmpvObject::urlOpen(const QUrl& url)
     const QString source = url.isLocalFile()
                                ? url.toLocalFile()
                                : QUrl::fromPercentEncoding(url.toEncoded(QUrl::FullyEncoded));
-    if (url.isLocalFile())
+    if (url.isLocalFile()) {
         loadVideo(source, -1);
-    else
-        loadSource(source, -1);
+        return;
+    }
+    // Network streams and discs only: libmpv's own protocols ("av://",
+    // "fd://", "memory://", "edl://" ...) could read any file or descriptor.
+    static const QStringList streamSchemes{
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"), QStringLiteral("rtsps"),
+        QStringLiteral("rtmp"), QStringLiteral("rtmps"), QStringLiteral("rtp"),  QStringLiteral("udp"),
+        QStringLiteral("srt"),  QStringLiteral("mms"),   QStringLiteral("dvd"),  QStringLiteral("dvdnav"),
+        QStringLiteral("bd"),   QStringLiteral("bluray")};
+    if (!streamSchemes.contains(url.scheme().toLower())) {
+        logWarning(QStringLiteral("Adresse wird nicht geöffnet: ") + url.toDisplayString());
+        return;
+    }
+    loadSource(source, -1);
 }
 
 void kespCmpvObject::discFilesOpen(const QString& path)
@@ -853,7 +865,12 @@ void kespCmpvObject::discFilesOpen(const QString& path)
 
 void kespCmpvObject::reinitPlayback()
 {
-    m_pendingStart = m_currentPosition;
+    reinitPlayback(m_currentPosition);
+}
+
+void kespCmpvObject::reinitPlayback(qint64 startPosition)
+{
+    m_pendingStart = startPosition;
     if (!m_currentFile.isEmpty())
         emit ctrlCommand(QStringList{QStringLiteral("loadfile"), m_currentFile});
 }
@@ -1276,17 +1293,29 @@ kespCmpvGlWidget::kespCmpvGlWidget(kespCmpvObject* cmpv, QWidget* parent)
 
 kespCmpvGlWidget::~kespCmpvGlWidget()
 {
-    // Freed here, while the facade still holds the libmpv client.
+    // Freed here, while the facade still holds the libmpv client. The base
+    // class destroys the OpenGL context after us: it must not call back.
+    if (QOpenGLContext* glctx = context())
+        disconnect(glctx, nullptr, this, nullptr);
+    releaseRenderContext(false);
+    delete m_logo;
+    m_logo = nullptr;
+}
+
+void kespCmpvGlWidget::releaseRenderContext(bool resumeLater)
+{
+    if (!m_renderContext)
+        return;
+    // libmpv frees its textures and buffers: they belong to our OpenGL context.
     const bool haveContext = context() != nullptr;
     if (haveContext)
         makeCurrent();
-    if (m_renderContext) {
-        mpv_render_context_set_update_callback(m_renderContext, nullptr, nullptr);
-        mpv_render_context_free(m_renderContext);
-        m_renderContext = nullptr;
-    }
-    delete m_logo;
-    m_logo = nullptr;
+    mpv_render_context_set_update_callback(m_renderContext, nullptr, nullptr);
+    // Read now, from libmpv itself: the cached position can lag by a throttle
+    // interval, and libmpv reports it as gone once the video is off.
+    m_resumeAt = resumeLater && m_cmpv && m_cmpv->getTotalPlaybackTime() > 0 ? m_cmpv->getAccuratePlayBackTime() : -1;
+    mpv_render_context_free(m_renderContext);
+    m_renderContext = nullptr;
     if (haveContext)
         doneCurrent();
 }
@@ -1328,6 +1357,16 @@ void kespCmpvGlWidget::initializeGL()
         return;
     }
     mpv_render_context_set_update_callback(m_renderContext, &kespCmpvGlWidget::render_update, this);
+    // libmpv switched the video off when the earlier render context went;
+    // reloading takes the file up again at its position.
+    if (m_resumeAt >= 0 && m_cmpv)
+        m_cmpv->reinitPlayback(m_resumeAt);
+    m_resumeAt = -1;
+    // Qt replaces the OpenGL context when the widget moves to another
+    // top-level window and then runs initializeGL again: the render context
+    // made for the old one has to go with it and is made anew.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseRenderContext(true); },
+            Qt::DirectConnection);
 }
 
 void kespCmpvGlWidget::resizeGL(int w, int h)
@@ -1407,7 +1446,9 @@ void kespCmpvGlWidget::afterGL()
 
 void kespCmpvGlWidget::maybeUpdate()
 {
-    if (!(window()->windowState() & Qt::WindowMinimized)) {
+    // A call posted before the render context went (the widget moving to
+    // another window) may arrive while there is no OpenGL context.
+    if (!(window()->windowState() & Qt::WindowMinimized) || !m_renderContext || !context()) {
         update();
         return;
     }

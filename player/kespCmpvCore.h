@@ -256,6 +256,8 @@ public:
     void urlOpen(const QUrl& url);
     void discFilesOpen(const QString& path);
     void reinitPlayback();
+    // The same, continuing at the given position instead of the cached one.
+    void reinitPlayback(qint64 startPosition);
     QString getCurrentVideo() const { return m_currentFile; }
 
     void play();
@@ -450,12 +452,18 @@ private slots:
     void on_deleteAnimation();
 
 private:
+    // Frees libmpv's render context with our OpenGL context current; with
+    // resumeLater, the file playing is taken up again by the next one.
+    void releaseRenderContext(bool resumeLater);
     void generateTimeString();
     void afterGL();
     void beforeGL();
     void applyThrottle(int msec);
 
     mpv_render_context* m_renderContext = nullptr;
+    // Where to take the file up again once a render context replaces one
+    // that went with its OpenGL context; -1: nothing to take up.
+    qint64 m_resumeAt = -1;
     kespCmpvLogoPainter* m_logo = nullptr;
     kespCDrawingAnimation* m_animation = nullptr;
     kespCPushButton* m_deleteButton = nullptr;

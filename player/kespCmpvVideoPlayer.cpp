@@ -77,6 +77,9 @@ kespCmpvVideoPlayer::kespCmpvVideoPlayer(QWidget* parent, bool mutedPlayer, Qt::
 
 kespCmpvVideoPlayer::~kespCmpvVideoPlayer()
 {
+    // The base class destroys the OpenGL context after us: no call back.
+    if (QOpenGLContext* glctx = context())
+        disconnect(glctx, nullptr, this, nullptr);
     if (!m_mpv.isNull()) {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
         command(QVariantList{QStringLiteral("stop")});
@@ -302,13 +305,37 @@ void kespCmpvVideoPlayer::initializeGL()
     connectScreenChange();
     if (!m_mpvGl)
         return;
-    if (kesp_opengl_cb_init_gl(m_mpvGl, nullptr, &getProcAddress, nullptr) < 0)
+    if (kesp_opengl_cb_init_gl(m_mpvGl, nullptr, &getProcAddress, nullptr) < 0) {
         logFatal(QStringLiteral("could not initialize OpenGL"));
+        return;
+    }
+    // Qt replaces the OpenGL context when the widget moves to another
+    // top-level window and runs initializeGL again; the renderer belongs to
+    // the old context and goes with it.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &kespCmpvVideoPlayer::releaseGL,
+            Qt::DirectConnection);
+    if (!m_resumePath.isEmpty()) {
+        // libmpv switched the video off with the old renderer: load the file
+        // again where it stood (the pause state stays as it is).
+        command(QVariantList{QStringLiteral("loadfile"), m_resumePath, QStringLiteral("replace"),
+                             QStringLiteral("start=%1").arg(double(m_resumeAt) / 1000.0, 0, 'f', 3)});
+        m_resumePath.clear();
+    }
+}
+
+void kespCmpvVideoPlayer::releaseGL()
+{
+    m_resumePath = getCurrentVideo();
+    m_resumeAt = qMax<qint64>(0, getCurrentPlayBackTime());
+    makeCurrent();
+    kesp_opengl_cb_uninit_gl(m_mpvGl);
+    doneCurrent();
 }
 
 void kespCmpvVideoPlayer::maybeUpdate()
 {
-    if (!(window()->windowState() & Qt::WindowMinimized)) {
+    // A call posted before the renderer went may arrive without a context.
+    if (!(window()->windowState() & Qt::WindowMinimized) || !context()) {
         update();
         return;
     }

@@ -69,6 +69,7 @@ private slots:
     void maybeUpdate();
     void on_deleteAnimation();
     void on_screenChanged();
+    void releaseGL();
 
 private:
     void handle_mpv_event(mpv_event* event);
@@ -86,6 +87,10 @@ private:
     bool m_loaded = false;
     bool m_mutedPlayer = false;
     bool m_screenConnected = false;
+    // The file and position to take up again once the renderer is rebuilt
+    // for a new OpenGL context; an empty path: nothing to take up.
+    QString m_resumePath;
+    qint64 m_resumeAt = 0;
     QPainter m_painter;
     kespCDrawingAnimation* m_animation = nullptr;
     kespCPushButton* m_deleteButton = nullptr;

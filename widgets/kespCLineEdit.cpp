@@ -77,6 +77,7 @@ void kespCLineEdit::setPattern(const QString& pattern)
 void kespCLineEdit::activateClearButton()
 {
     installEventFilter(this);
+    setAcceptDrops(false);
     setClearButtonEnabled(true);
     m_proxyStyle = new kespCCustomLineEditProxyStyle();
     setStyle(m_proxyStyle);
@@ -84,7 +85,23 @@ void kespCLineEdit::activateClearButton()
 
 bool kespCLineEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
         return true;
-    return QObject::eventFilter(watched, event);
+    // A clear-only field shows what the program chose. Swallowing presses and
+    // keys alone still lets text in: the window system sends the context menu
+    // (with "Paste") after the swallowed right press, the middle button's
+    // release pastes the X selection, and text can be dropped or composed.
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
 }

@@ -67,6 +67,12 @@ void kespCMessageBox::init()
 
     QLabel* textLabel = new QLabel(m_text, this);
     textLabel->setAlignment(Qt::AlignCenter);
+    // A long message (one that names a file, say) would otherwise widen the
+    // box to the screen's limit and then lose its start, its end and the
+    // icon beside it. Wrapped, it keeps the panel's width beside the icon, so
+    // a short one still stands on one line.
+    textLabel->setWordWrap(true);
+    textLabel->setMinimumWidth(qMax(0, screen.calculateSize(0.25, QStringLiteral("width")) - side - 40));
 
     QHBoxLayout* upperRow = new QHBoxLayout();
     upperRow->addStretch();

@@ -21,6 +21,8 @@ private slots:
     void workFolderKept();
     void workFolderFallback_data();
     void workFolderFallback();
+    void foreignFolderNotUsed_data();
+    void foreignFolderNotUsed();
 };
 
 void TestPaths::initTestCase()
@@ -133,6 +135,48 @@ void TestPaths::workFolderFallback()
     QVERIFY(kespCStdTempFolderConfig::ensureFolder(chosen));
     QVERIFY(QFileInfo(chosen).isDir());
     QVERIFY(QDir(temp + "/elsewhere").isEmpty());
+}
+
+void TestPaths::foreignFolderNotUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a folder") << "link";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("folder of another user") << "foreign";
+    QTest::newRow("inside a folder of another user") << "foreign-parent";
+}
+
+// The fallback place has a name anyone can guess: whatever stands there
+// already must be ours, or the work folder is not used at all.
+void TestPaths::foreignFolderNotUsed()
+{
+    QFETCH(QString, kind);
+    const QString temp = kespTestRoot() + "/foreign-" + kind;
+    const QString parent = temp + "/velmora-" + QString::number(::geteuid());
+    const QString path = parent + "/kesp";
+    QVERIFY(QDir().mkpath(temp + "/elsewhere"));
+    QVERIFY(QDir().mkpath(parent));
+    if (kind == "link") {
+        QVERIFY(QFile::link(temp + "/elsewhere", path));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(temp + "/nowhere", path));
+    } else if (kind == "file") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("changing the owner of a folder needs root");
+        if (kind == "foreign") {
+            QVERIFY(QDir().mkpath(path));
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        } else {
+            QCOMPARE(::chown(QFile::encodeName(parent).constData(), 65534, 65534), 0);
+        }
+    }
+    QVERIFY(!kespCStdTempFolderConfig::ensureFolder(path));
+    QVERIFY(QDir(temp + "/elsewhere").isEmpty());
+    QVERIFY(!QFileInfo::exists(temp + "/nowhere"));
 }
 
 KESP_TEST_MAIN(TestPaths)

@@ -24,6 +24,15 @@ private:
     {
         return QCoreApplication::applicationDirPath() + "/" + relative;
     }
+    // The folder beside the executable that the shared constants name is
+    // shared by every test binary of the build tree, which may run at the
+    // same time and would pick up a stand-in program or font put there.
+    // The rules are therefore tried with a folder of this process's own.
+    static QString privateRelative(const QString& constant)
+    {
+        return QStringLiteral("../resolver-%1/").arg(QCoreApplication::applicationPid())
+               + QFileInfo(constant).fileName();
+    }
     void makeExecutable(const QString& path);
     QStringList m_made;
 };
@@ -41,8 +50,10 @@ void TestResolver::makeExecutable(const QString& path)
 
 void TestResolver::cleanup()
 {
-    for (const QString& f : m_made)
+    for (const QString& f : m_made) {
         QFile::remove(f);
+        QDir().rmdir(QFileInfo(f).path());
+    }
     m_made.clear();
     qunsetenv("KESP_FFMPEG");
     qunsetenv("KESP_FFPROBE");
@@ -71,23 +82,31 @@ void TestResolver::programOrder()
         qputenv("KESP_FFMPEG", envProgram.toLocal8Bit());
         qputenv("KESP_FFPROBE", envProgram.toLocal8Bit());
     }
+    const QString ffmpegRelative = privateRelative(FFMPEG_EXE);
+    const QString ffprobeRelative = privateRelative(FFPROBE_EXE);
     if (withBundled) {
-        makeExecutable(bundled(FFMPEG_EXE));
-        makeExecutable(bundled(FFPROBE_EXE));
+        makeExecutable(bundled(ffmpegRelative));
+        makeExecutable(bundled(ffprobeRelative));
     }
     QString wantFfmpeg, wantFfprobe;
     if (expected == "env") {
         wantFfmpeg = wantFfprobe = envProgram;
     } else if (expected == "bundled") {
-        wantFfmpeg = QFileInfo(bundled(FFMPEG_EXE)).absoluteFilePath();
-        wantFfprobe = QFileInfo(bundled(FFPROBE_EXE)).absoluteFilePath();
+        wantFfmpeg = QFileInfo(bundled(ffmpegRelative)).absoluteFilePath();
+        wantFfprobe = QFileInfo(bundled(ffprobeRelative)).absoluteFilePath();
     } else {
         wantFfmpeg = QStandardPaths::findExecutable("ffmpeg");
         wantFfprobe = QStandardPaths::findExecutable("ffprobe");
         QVERIFY(!wantFfmpeg.isEmpty());
     }
-    QCOMPARE(kespCToolResolver::ffmpeg(), wantFfmpeg);
-    QCOMPARE(kespCToolResolver::ffprobe(), wantFfprobe);
+    QCOMPARE(kespCToolResolver::resolveProgram("KESP_FFMPEG", ffmpegRelative, "ffmpeg"), wantFfmpeg);
+    QCOMPARE(kespCToolResolver::resolveProgram("KESP_FFPROBE", ffprobeRelative, "ffprobe"), wantFfprobe);
+    // The application's own answers follow the same order (no program
+    // stands beside the test executables).
+    if (!withBundled) {
+        QCOMPARE(kespCToolResolver::ffmpeg(), wantFfmpeg);
+        QCOMPARE(kespCToolResolver::ffprobe(), wantFfprobe);
+    }
 }
 
 void TestResolver::answersAreCached()
@@ -117,9 +136,10 @@ void TestResolver::fonts()
     QVERIFY2(QFileInfo(regular).isFile(), qPrintable(regular));
 
     // A font file beside the executable wins.
-    const QString beside = bundled(FONTFILE_MONO);
+    const QString monoRelative = privateRelative(FONTFILE_MONO);
+    const QString beside = bundled(monoRelative);
     makeExecutable(beside);
-    QCOMPARE(kespCToolResolver::resolveFont(FONTFILE_MONO, {}, "Inconsolata", "DejaVu Sans Mono"),
+    QCOMPARE(kespCToolResolver::resolveFont(monoRelative, {}, "Inconsolata", "DejaVu Sans Mono"),
              QFileInfo(beside).absoluteFilePath());
     // With nothing named, fc-match finds a font for an unknown family.
     QVERIFY(QFileInfo(kespCToolResolver::resolveFont("../Resources/none.ttf", {"/nonexistent.ttf"},

@@ -1,4 +1,5 @@
 #include "kespNimb.h"
+#include "kespCSingleApplication.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 // Child mode: "--child <events> [argument]" starts the application object
 // with the optional argument, posts the comma-separated file-open events
@@ -55,7 +57,10 @@ static int runChild(int argc, char** argv)
 
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
-    return 0;
+    // The application object is never deleted, as in the application; end
+    // without the exit handlers, which would report it as a leak in a
+    // sanitizer build.
+    std::_Exit(0);
 }
 
 class TestStartup : public QObject
@@ -129,10 +134,20 @@ void TestStartup::singleInstance()
 {
     // The real executable: a second start ends at once with status 0; after
     // the first is killed, the next start runs.
+    // The guard of this test process sees what the started ones hold (they
+    // share its isolated temporary folder, where the keys live).
+    const auto guardHeld = [] {
+        kespCSingleApplication probe(kespCSingleApplication::applicationKey());
+        return probe.isAnotherRunning();
+    };
+    QVERIFY(!guardHeld());
+
     QProcess first;
     first.start(QString(KESP_APP_EXE), QStringList());
     QVERIFY(first.waitForStarted(5000));
-    QTest::qWait(1500);
+    // However loaded the machine, the second start comes only once the first
+    // holds the guard.
+    QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 30000);
     QCOMPARE(first.state(), QProcess::Running);
 
     QProcess second;
@@ -147,7 +162,7 @@ void TestStartup::singleInstance()
     QProcess third;
     third.start(QString(KESP_APP_EXE), QStringList());
     QVERIFY(third.waitForStarted(5000));
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 30000);
     QCOMPARE(third.state(), QProcess::Running);
     third.terminate();
     if (!third.waitForFinished(5000)) {

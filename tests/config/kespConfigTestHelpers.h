@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The names that the data location is built from, as start-up sets them.
 inline void kespSetApplicationNames()
@@ -103,6 +104,27 @@ public:
 private:
     struct rlimit m_old;
     void (*m_oldHandler)(int);
+};
+
+// While it lives, the process can open no further file: the next free
+// descriptor number becomes the limit. Opening the new file of a save then
+// fails as it would in a folder without write permission, even for root.
+class kespOpenFileLimit
+{
+public:
+    kespOpenFileLimit()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        const int next = ::dup(0);
+        ::close(next);
+        struct rlimit limited = m_old;
+        limited.rlim_cur = rlim_t(next);
+        setrlimit(RLIMIT_NOFILE, &limited);
+    }
+    ~kespOpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_old); }
+
+private:
+    struct rlimit m_old;
 };
 
 #endif // KESPCONFIGTESTHELPERS_H

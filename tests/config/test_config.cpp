@@ -525,6 +525,7 @@ void TestConfig::writeFails_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("path is a folder") << "folder" << "FATAL: Config-Datei konnte nicht geöffnet werden.";
     QTest::newRow("path under a file") << "underFile" << "FATAL: Config-Datei konnte nicht geöffnet werden.";
+    QTest::newRow("new file cannot be opened") << "noFile" << "FATAL: Config-Datei konnte nicht geöffnet werden.";
 }
 
 void TestConfig::writeFails()
@@ -535,23 +536,34 @@ void TestConfig::writeFails()
     if (kind == "folder") {
         path = m_work + "/kespConfig.cfg";
         QVERIFY(QDir().mkpath(path + "/inhalt"));
-    } else {
+    } else if (kind == "underFile") {
         QVERIFY(kespWriteBytes(m_work + "/datei", "kein Ordner"));
         path = m_work + "/datei/kesp/kespConfig.cfg";
+    } else {
+        path = m_work + "/kespConfig.cfg";
+        QScopedPointer<kespCConfig> old(fullConfig());
+        kespCConfigWriter(old.data(), path);
     }
-    const QStringList before = QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QByteArray oldFile = kespReadBytes(path);
+    const QStringList before = QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     kespCConfig c;
     bool written = true;
     const QByteArray out = kespCaptureStdout([&] {
+        QScopedPointer<kespOpenFileLimit> limit(kind == "noFile" ? new kespOpenFileLimit() : nullptr);
         kespCConfigWriter writer(&c, path);
         written = writer.isWritten();
     });
     QVERIFY(!written);
     QCOMPARE(kespLogLines(out), QStringList{QString::fromUtf8(line.toUtf8())});
-    QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(kespReadBytes(m_work + "/datei"), kind == "folder" ? QByteArray() : QByteArray("kein Ordner"));
+    QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(kespReadBytes(m_work + "/datei"), kind == "underFile" ? QByteArray("kein Ordner") : QByteArray());
     if (kind == "folder")
         QVERIFY(QFileInfo::exists(path + "/inhalt"));
+    if (kind == "noFile") {
+        // The live file is the old configuration, untouched.
+        QVERIFY(oldFile.contains("skipVersion=\"2.7.1\""));
+        QCOMPARE(kespReadBytes(path), oldFile);
+    }
 }
 
 void TestConfig::fullDiskKeepsOldFile()

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
 
 // Child mode ("--child"): starts the application object in the parent's
 // isolated folders and prints what start-up read, as JSON.
@@ -40,7 +41,10 @@ static int runChild(int argc, char** argv)
     }
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
-    return 0;
+    // The application object is never deleted, as in the application; end
+    // without the exit handlers, which would report it as a leak in a
+    // sanitizer build.
+    std::_Exit(0);
 }
 
 class TestConfigStartup : public QObject

@@ -390,32 +390,49 @@ void TestPresets::failedSaveKeepsOldFile_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("path is a folder") << "folder";
     QTest::newRow("folder is a file") << "underFile";
+    QTest::newRow("new file cannot be opened") << "noFile";
+    QTest::newRow("read-only folder") << "readOnly";
 }
 
 void TestPresets::failedSaveKeepsOldFile()
 {
     QFETCH(QString, kind);
-    QString path;
+    QString path = m_work + "/kespOrbel.cfg";
+    QByteArray before;
     if (kind == "folder") {
-        path = m_work + "/kespOrbel.cfg";
         QVERIFY(QDir().mkpath(path + "/inhalt"));
-    } else {
+    } else if (kind == "underFile") {
         QVERIFY(kespWriteBytes(m_work + "/velmora", "eine Datei"));
         path = m_work + "/velmora/kespOrbel/kespOrbel.cfg";
+    } else {
+        if (kind == "readOnly" && ::geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        QVERIFY(QFile::copy(kespConfigFixture("presets_complete.cfg"), path));
+        before = kespReadBytes(path);
     }
     kespCNimbConfig config;
     store(&config, 0, preset(-1, false, {}, nullptr, nullptr));
     bool written = true;
+    const QFile::Permissions folderPermissions = QFile::permissions(m_work);
+    if (kind == "readOnly")
+        QVERIFY(QFile::setPermissions(m_work, QFile::ReadOwner | QFile::ExeOwner));
     const QByteArray out = kespCaptureStdout([&] {
+        QScopedPointer<kespOpenFileLimit> limit(kind == "noFile" ? new kespOpenFileLimit() : nullptr);
         kespCNimbConfigWriter writer(&config, path);
         written = writer.isWritten();
     });
+    QFile::setPermissions(m_work, folderPermissions);
     QVERIFY(!written);
     QCOMPARE(kespLogLines(out), QStringList{QString::fromUtf8("FATAL: Config-Datei konnte nicht geöffnet werden.")});
-    if (kind == "folder")
+    if (kind == "folder") {
         QVERIFY(QFileInfo(path + "/inhalt").isDir());
-    else
+    } else if (kind == "underFile") {
         QCOMPARE(kespReadBytes(m_work + "/velmora"), QByteArray("eine Datei"));
+    } else {
+        // Every preset saved before is still in the file.
+        QCOMPARE(kespReadBytes(path), before);
+        QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList{"kespOrbel.cfg"});
+    }
     // The presets in memory stay for the next save.
     QCOMPARE(config.getTacticSettingMap()->size(), 1);
 }

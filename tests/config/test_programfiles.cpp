@@ -29,6 +29,7 @@ private slots:
     void workFolderCannotBeMade();
     void noticeShownInMessageBox();
     void maintainAll();
+    void linkedWorkFolderNotEmptied();
     void databaseRestoredFromBackup();
     void databaseMissingWithoutDefault();
     void sportsDatabase_data();
@@ -135,14 +136,19 @@ void TestProgramFiles::noticeShownInMessageBox()
     kespCProgramFilesService::setNoticePresenter(nullptr);
     QString shown;
     bool modal = false;
-    QTimer::singleShot(200, [&] {
+    // Looks until the box is up, so a slow machine cannot leave it open.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         if (kespCMessageBox* box = qobject_cast<kespCMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
             modal = true;
             for (const QLabel* label : box->findChildren<QLabel*>())
                 shown += label->text();
             box->okButton()->click();
         }
     });
+    poll.start();
     kespCProgramFilesService service;
     bool ok = true;
     kespCaptureStdout([&] { ok = service.maintainAllProgramFiles(); });
@@ -172,6 +178,21 @@ void TestProgramFiles::maintainAll()
     QCOMPARE(QDir(m_work).entryList(QDir::Files | QDir::Hidden), QStringList{".versteckt"});
     QVERIFY(QFileInfo::exists(m_work + "/export/teil/clip.mp4"));
     QVERIFY(m_notices.isEmpty());
+}
+
+void TestProgramFiles::linkedWorkFolderNotEmptied()
+{
+    // Someone has put a link where the work folder belongs.
+    const QString elsewhere = kespTestRoot() + "/eigene-Dateien";
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(kespWriteBytes(elsewhere + "/wichtig.txt", "x"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_work).absolutePath()));
+    QVERIFY(QFile::link(elsewhere, m_work));
+    kespCProgramFilesService service;
+    QVERIFY(service.maintainTempDir());
+    QVERIFY(QFileInfo::exists(elsewhere + "/wichtig.txt"));
+    QVERIFY(QFile::remove(m_work));
+    QDir(elsewhere).removeRecursively();
 }
 
 void TestProgramFiles::databaseRestoredFromBackup()

@@ -41,6 +41,7 @@ private slots:
     void isShown_data();
     void isShown();
     void textFilesAndChain();
+    void exactFilterTexts();
     void onlySubtitle();
     void fontSizes_data();
     void fontSizes();
@@ -120,6 +121,36 @@ void TestPlaylistTitle::textFilesAndChain()
              kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile()));
     QVERIFY(!chain.contains(QStringLiteral("Spielz")));  // the text itself never enters the graph
     QVERIFY(!chain.contains(QLatin1Char('[')));
+}
+
+void TestPlaylistTitle::exactFilterTexts()
+{
+    // A folder whose name means something inside a filter graph.
+    const QString folder = kespTestRoot() + QStringLiteral("/titles/a:b,c");
+    std::unique_ptr<kespCPlaylistTitle> title(makeTitle(QStringLiteral("Haupt"), QStringLiteral("Unter"),
+                                                        QStringLiteral("left"), QStringLiteral("top")));
+    const QString font = kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile());
+    const QString escapedFolder = kespTestRoot() + QStringLiteral("/titles/a\\\\:b\\,c");
+    QCOMPARE(kespCSafePaths::escapeFilterPath(folder), escapedFolder);
+    const QString shadow = QStringLiteral(":shadowcolor=black:shadowx=1:shadowy=1:x=20:y=");
+    QCOMPARE(title->getTextFilterArguments(folder),
+             QStringLiteral("drawtext=fontfile=") + font + QStringLiteral(":textfile=") + escapedFolder
+                 + QStringLiteral("/mainTitle.txt:expansion=none:fontsize=86:fontcolor=white") + shadow
+                 + QStringLiteral("((main_h-text_h)/3-text_h),drawtext=fontfile=") + font
+                 + QStringLiteral(":textfile=") + escapedFolder
+                 + QStringLiteral("/subTitle.txt:expansion=none:fontsize=74:fontcolor=white") + shadow
+                 + QStringLiteral("((main_h-text_h)/3+text_h)"));
+    QCOMPARE(readFile(folder + "/mainTitle.txt"), QStringLiteral("Haupt"));
+
+    const QString inlineGraph = QStringLiteral("[in]drawtext=fontfile=") + font
+                                + QStringLiteral(":expansion=none:text=Haupt:fontsize=56:fontcolor=white") + shadow
+                                + QStringLiteral("10, drawtext=fontfile=") + font
+                                + QStringLiteral(":expansion=none:text=Unter:fontsize=36:fontcolor=white") + shadow
+                                + QStringLiteral("(10+text_h+text_h)[out]");
+    QCOMPARE(title->getFFMPEGarguments(), (QStringList{"-t", "3", "-vf", inlineGraph}));
+    QCOMPARE(title->getFFMPEGcommand("/v/in.mp4", "/v/out.mp4"),
+             (QStringList{"-y", "-i", "file:/v/in.mp4", "-t", "3", "-vf", inlineGraph, "-c:v", "libx264", "-c:a",
+                          "aac", "-b:v", "8000k", "-q:a", "0", "file:/v/out.mp4"}));
 }
 
 void TestPlaylistTitle::onlySubtitle()

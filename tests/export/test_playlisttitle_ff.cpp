@@ -2,6 +2,8 @@
 // a clip and found again in a frame where the card places it.
 #include "kespCPlaylistTitle.h"
 #include "kespCProcess.h"
+#include "kespCSafePaths.h"
+#include "kespCToolResolver.h"
 #include "kespTestSupport.h"
 
 namespace {
@@ -68,6 +70,7 @@ private slots:
     void specialCharactersDrawnAsTyped();
     void inlineFiltersBurn_data();
     void inlineFiltersBurn();
+    void inlineTextDrawnAsTyped();
 
 private:
     QString m_black;      // plain black clip: clean masks
@@ -147,7 +150,9 @@ void TestPlaylistTitleFf::burnedFromTextFiles()
 
 void TestPlaylistTitleFf::specialCharactersDrawnAsTyped()
 {
-    const QString folder = kespTestRoot() + QStringLiteral("/title-special");
+    // The text files' folder has characters of its own that mean something
+    // inside a filter graph.
+    const QString folder = kespTestRoot() + QStringLiteral("/title's [1], a:b; c\\d");
     // The card's positions assume one line; a large frame leaves room for two.
     kespClipSpec large;
     large.name = QStringLiteral("large.mp4");
@@ -209,6 +214,48 @@ void TestPlaylistTitleFf::inlineFiltersBurn()
     QVERIFY(!text.isEmpty());
     QVERIFY2(text.top() < 30, qPrintable(QString::number(text.top())));
     QVERIFY(qAbs(text.center().x() - CLIP_SIZE.width() / 2) <= 20);
+}
+
+// The inline filters escape the titles; the text files carry them as they
+// are. Both ways must draw the very same picture: a character lost or
+// changed by the escaping would show.
+void TestPlaylistTitleFf::inlineTextDrawnAsTyped()
+{
+    const QString mainTitle = QStringLiteral("Tor: 1:0, 'a' 5% \\ [x];=");
+    const QString subTitle = QStringLiteral(" C:\\W [2]; 3,4 ");
+    kespCPlaylistTitle title(mainTitle, subTitle, 2000, QStringLiteral("white"), QStringLiteral("center"),
+                             QStringLiteral("center"), QString());
+    const QString inlineBurn = burn(m_black, title.getFFMPEGarguments(), "inline-exact.mp4");
+    QVERIFY(!inlineBurn.isEmpty());
+
+    const QString folder = kespTestRoot() + QStringLiteral("/inline-reference");
+    QVERIFY(QDir().mkpath(folder));
+    auto textFile = [&](const QString &name, const QString &text) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(text.toUtf8());
+        return kespCSafePaths::escapeFilterPath(file.fileName());
+    };
+    const QString font = kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile());
+    const QString common = QStringLiteral(":expansion=none:fontcolor=white:shadowcolor=black:shadowx=1:shadowy=1"
+                                          ":x=(main_w-text_w)/2");
+    const QString reference = QStringLiteral("drawtext=fontfile=") + font + QStringLiteral(":textfile=")
+                              + textFile(QStringLiteral("main.txt"), mainTitle) + common
+                              + QStringLiteral(":fontsize=56:y=((main_h-text_h)/2-text_h),drawtext=fontfile=") + font
+                              + QStringLiteral(":textfile=") + textFile(QStringLiteral("sub.txt"), subTitle) + common
+                              + QStringLiteral(":fontsize=36:y=((main_h-text_h)/2+text_h)");
+    const QString referenceBurn = burn(m_black, {"-t", "2", "-vf", reference}, "inline-reference.mp4");
+    QVERIFY(!referenceBurn.isEmpty());
+
+    const QImage drawn = kespFrameImage(inlineBurn, 1.0);
+    QVERIFY(!changedRegion(drawn, m_blackFrame).isEmpty());
+    const QRect difference = changedRegion(drawn, kespFrameImage(referenceBurn, 1.0));
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("differs in %1,%2 %3x%4")
+                                                  .arg(difference.x())
+                                                  .arg(difference.y())
+                                                  .arg(difference.width())
+                                                  .arg(difference.height())));
 }
 
 KESP_TEST_MAIN(TestPlaylistTitleFf)

@@ -8,29 +8,6 @@
 #include "kespILeague.h"
 #include "kespITeam.h"
 
-#include <QByteArray>
-#include <QTemporaryFile>
-#include <cstdio>
-#include <functional>
-#include <unistd.h>
-
-// What a piece of code writes to standard output (the console log).
-inline QByteArray kespCaptureStdout(const std::function<void()> &work)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return QByteArray();
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(file.handle(), STDOUT_FILENO);
-    work();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
-}
-
 // A main category with sub-categories of the given ids (names "S<id>").
 inline kespCMainCategory *kespMakeMain(int id, const QString &name, const QList<int> &subIds = {},
                                         QColor color = QColor())

@@ -166,6 +166,11 @@ void TestCategories::mainCategoryOwnsSubCategories()
     QVERIFY(sub);
     QCOMPARE(sub->getParentCategory(), main);
     QCOMPARE(sub->getCategoryName(), QStringLiteral("S5002"));
+    // A child added again, or the category itself, is not held a second time.
+    main->addSubCategory(sub);
+    main->addSubCategory(main);
+    main->addSubCategory(nullptr);
+    QCOMPARE(main->getSubCategoryList()->size(), 3);
     delete main;
 }
 

@@ -22,6 +22,7 @@ private slots:
     void newTagIds();
     void newPlaylistId_data();
     void newPlaylistId();
+    void emptySlotsInLists();
 };
 
 void TestIdGenerator::ranges_data()
@@ -216,6 +217,26 @@ void TestIdGenerator::newPlaylistId()
         map.insert(i, new kespCPlaylist(ids.at(i), QString(), nullptr, new QList<kespITagElement *>()));
     QTEST(kespCIdGenerator::generateNewPlaylistId(map), "expected");
     qDeleteAll(map);
+}
+
+void TestIdGenerator::emptySlotsInLists()
+{
+    // An empty slot reads as the id -1, which must not be taken for a parent.
+    QList<kespICategory *> categories{nullptr};
+    kespCIdGenerator sub(-1, kespIConstants::DATATYPE_SUBCATEGORY);
+    sub.setCategoryList(&categories);
+    QCOMPARE(sub.getNewId(), 0);
+    kespCIdGenerator main(0, kespIConstants::DATATYPE_MAINCATEGORY);
+    main.setCategoryList(&categories);
+    QCOMPARE(main.getNewId(), 101000);
+    QList<kespITeam *> teams{nullptr};
+    kespCIdGenerator member(-1, kespIConstants::DATATYPE_TEAMMEMBER);
+    member.setTeamList(&teams);
+    QCOMPARE(member.getNewId(), 0);
+    QList<kespITagElement *> tags{nullptr};
+    kespCIdGenerator tag(kespIConstants::DATATYPE_TAGELEMENT, qint64(2000));
+    tag.setTagList(&tags);
+    QCOMPARE(tag.getNewId(), 10002);
 }
 
 KESP_TEST_MAIN(TestIdGenerator)

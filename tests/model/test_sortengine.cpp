@@ -88,6 +88,9 @@ void TestSortEngine::categories_data()
     QTest::newRow("jersey numbers") << QList<int>{1101012, 1101007, 1101020}
                                     << QStringList{"#12 Kurz", "#7 Meier", "ABC"}
                                     << QStringList{"#7 Meier", "#12 Kurz", "ABC"};
+    // A member name without a number gets its "0" as well: "a0b" sorts before "a5".
+    QTest::newRow("member without number") << QList<int>{1000, 1101005} << QStringList{"A5", "AB"}
+                                           << QStringList{"AB", "A5"};
     QTest::newRow("equal names, later first") << QList<int>{1000, 2000} << QStringList{"Tor", "tor"}
                                               << QStringList{"tor", "Tor"};
     QTest::newRow("code units, not locale") << QList<int>{1000, 2000, 3000}

@@ -4,6 +4,8 @@
 #include "kespCmpvVideoPlayer.h"
 #include "kespTestSupport.h"
 
+#include <QVBoxLayout>
+
 namespace {
 
 const int kWait = 20000;
@@ -28,6 +30,7 @@ class TestEarlierPlayer : public QObject
 private slots:
     void initTestCase();
     void playsTheClip();
+    void movedToAnotherWindow();
     void playbackRate_data();
     void playbackRate();
     void loadRules();
@@ -93,6 +96,43 @@ void TestEarlierPlayer::playsTheClip()
     QCOMPARE(player.state(), 2); // stop pauses without changing the state
     player.hardStop();
     QTRY_VERIFY_WITH_TIMEOUT(player.getCurrentVideo().isEmpty(), kWait);
+}
+
+void TestEarlierPlayer::movedToAnotherWindow()
+{
+    // A new top-level window means a new OpenGL context: the player rebuilds
+    // its renderer and shows the file again where it stood.
+    QWidget first;
+    first.resize(640, 480);
+    auto* firstLayout = new QVBoxLayout(&first);
+    auto* player = new kespCmpvVideoPlayer(&first);
+    firstLayout->addWidget(player);
+    player->setProperty(QStringLiteral("ao"), QStringLiteral("null"));
+    player->setProperty(QStringLiteral("hwdec"), QStringLiteral("no"));
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    player->loadVideo(m_clip);
+    player->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(player->isSeekable(), kWait);
+    player->seekTo(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPlayBackTime(), qint64(1000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*player), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(*player), Qt::red) < 48, kWait);
+
+    QWidget second;
+    second.resize(480, 360);
+    auto* secondLayout = new QVBoxLayout(&second);
+    secondLayout->addWidget(player);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(*player), Qt::red) < 48, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPlayBackTime(), qint64(1000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*player), kWait);
+    QVERIFY(player->getProperty(QStringLiteral("pause")).toBool());
+    player->seekTo(3000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPlayBackTime(), qint64(3000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(*player), Qt::green) < 48, kWait);
+    delete player;
 }
 
 void TestEarlierPlayer::playbackRate_data()

@@ -161,7 +161,9 @@ void TestMpvController::throttleHoldsIntervalInRealTime()
             [&](QString name, QVariant, uint64_t) { times[name].append(clock.elapsed()); });
     // Far more changes than intervals: every name changes about every 5 ms.
     int fed = 0;
-    while (clock.elapsed() < 12 * interval) {
+    // Bounded by count as well as time, so that a slow machine still feeds
+    // far more changes than there are intervals.
+    while (clock.elapsed() < 12 * interval || fed < 60) {
         for (const QString& name : kThrottled) {
             const QByteArray n = name.toUtf8();
             FakeProperty p(n.constData(), fed);
@@ -228,7 +230,19 @@ void TestMpvController::observeReportsFailure()
     list.append({QStringLiteral("pause"), 0, MPV_FORMAT_FLAG});
     list.append({QStringLiteral("no-such-property"), 0, MPV_FORMAT_FLAG});
     list.append({QStringLiteral("speed"), 0, MPV_FORMAT_BYTE_ARRAY}); // a format libmpv refuses here
+    list.append({QStringLiteral("mute"), 7, MPV_FORMAT_FLAG});
+    QSignalSpy changes(m_ctrl, &kespCmpvController::mpvPropertyChanged);
     QVERIFY(m_ctrl->observeProperties(list) < 0);
+    // The entries around the refused one are observed all the same.
+    m_ctrl->setPropertyVariant(QStringLiteral("mute"), true);
+    auto muteReported = [&] {
+        for (const auto& args : changes)
+            if (args.at(0).toString() == QLatin1String("mute") && args.at(1).toBool()
+                && args.at(2).value<uint64_t>() == 7)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(muteReported(), 10000);
 }
 
 void TestMpvController::asyncReplyReachesCallback()

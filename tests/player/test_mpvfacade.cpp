@@ -43,6 +43,9 @@ private slots:
     void pendingStartSoughtOnce();
     void loadVideoRules();
     void refusesMissingFiles();
+    void urlOpen_data();
+    void urlOpen();
+    void urlOpenLocalFile();
     void eventsBecomeSignals_data();
     void eventsBecomeSignals();
     void hooksOfThisFacadeOnly();
@@ -295,6 +298,46 @@ void TestMpvFacade::refusesMissingFiles()
         m_cmpv->loadVideo(bad, -1);
     QCOMPARE(commands.count(), 0);
     QVERIFY(m_cmpv->getCurrentVideo().isEmpty());
+}
+
+void TestMpvFacade::urlOpen_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("sent"); // empty: nothing goes to libmpv
+    QTest::newRow("network stream") << "https://example.org/spiel%20eins.mp4"
+                                    << "https://example.org/spiel eins.mp4";
+    QTest::newRow("rtsp camera") << "rtsp://10.0.0.5/live" << "rtsp://10.0.0.5/live";
+    QTest::newRow("lavfi source") << "av://lavfi:testsrc" << "";
+    QTest::newRow("file descriptor") << "fd://0" << "";
+    QTest::newRow("edl of other files") << "edl://%2Fetc%2Fpasswd" << "";
+    QTest::newRow("missing local file") << "file:///nonexistent/spiel.mp4" << "";
+}
+
+void TestMpvFacade::urlOpen()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, sent);
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    m_cmpv->urlOpen(QUrl(url));
+    if (sent.isEmpty()) {
+        QCOMPARE(commands.count(), 0);
+        QVERIFY(m_cmpv->getCurrentVideo().isEmpty());
+        return;
+    }
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", sent}));
+}
+
+void TestMpvFacade::urlOpenLocalFile()
+{
+    const QString file = m_dir.path() + "/c d.mp4";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    m_cmpv->urlOpen(QUrl::fromLocalFile(file));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", file}));
 }
 
 void TestMpvFacade::eventsBecomeSignals_data()

@@ -81,6 +81,7 @@ private slots:
     void pendingStartPosition();
     void throttledPosition();
     void renderWidgetGoesFirst();
+    void movedToAnotherWindow();
     void destroyWhilePlaying_data();
     void destroyWhilePlaying();
 
@@ -200,7 +201,9 @@ void TestMpvPlayback::pendingStartPosition()
     QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
     p.cmpv->loadVideo(m_clip, 500);
     p.cmpv->setPaused(true);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(p.cmpv->getAccuratePlayBackTime() - 500) <= 60, kWait);
+    // Playing resumes for a moment before the pause lands: at or a little after 500 ms, still red.
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime() >= 500 && p.cmpv->getAccuratePlayBackTime() < 1500,
+                             kWait);
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
     QCOMPARE(loading.count(), 0);
 
@@ -217,14 +220,17 @@ void TestMpvPlayback::pendingStartPosition()
 
 void TestMpvPlayback::throttledPosition()
 {
-    Player p(m_logo);
-    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // Declared before the player, so that they outlive its controller thread
+    // even when a check below returns early.
     QElapsedTimer clock;
     QList<qint64> times;
     QMutex lock;
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
     // Measured where the controller emits, so that queueing on a busy GUI
     // thread cannot bunch them up.
-    connect(p.cmpv->controller(), &kespCmpvController::mpvPropertyChanged, p.cmpv->controller(),
+    const QMetaObject::Connection probe = connect(
+        p.cmpv->controller(), &kespCmpvController::mpvPropertyChanged, p.cmpv->controller(),
             [&](QString name, QVariant, uint64_t) {
                 if (name == QLatin1String("time-pos")) {
                     QMutexLocker locked(&lock);
@@ -236,6 +242,7 @@ void TestMpvPlayback::throttledPosition()
     QSignalSpy finished(p.cmpv, &kespCmpvObject::playbackFinished);
     p.cmpv->loadVideo(m_clip);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kWait);
+    disconnect(probe);
     QList<qint64> seen;
     {
         QMutexLocker locked(&lock);
@@ -264,6 +271,50 @@ void TestMpvPlayback::renderWidgetGoesFirst()
     p.reset();
 }
 
+void TestMpvPlayback::movedToAnotherWindow()
+{
+    // Qt gives a widget moved to another top-level window a new OpenGL
+    // context: libmpv must render through a render context made for it.
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
+    QVERIFY(p.seekTo(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+
+    QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
+    QWidget other;
+    other.resize(480, 360);
+    auto* layout = new QVBoxLayout(&other);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(p.gl);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // libmpv dropped the video with the old render context; the file is
+    // taken up again where it stood, still paused.
+    QTRY_VERIFY_WITH_TIMEOUT(loading.count() > 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(1000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    QCOMPARE(p.cmpv->getMpvPropertyVariant(QStringLiteral("pause")).toBool(), true);
+    QVERIFY(p.seekTo(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+    QVERIFY(p.cornerIs(Qt::green));
+
+    // And back into the first window, where it goes on at 3 s.
+    loading.clear();
+    p.host->layout()->addWidget(p.gl);
+    QVERIFY(QTest::qWaitForWindowExposed(p.host.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(loading.count() > 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(3000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+    QVERIFY(p.seekTo(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    delete p.cmpv; // the render widget goes with the facade, inside the other window's lifetime
+    p.cmpv = nullptr;
+}
+
 void TestMpvPlayback::destroyWhilePlaying_data()
 {
     QTest::addColumn<bool>("clearFirst");
@@ -280,6 +331,13 @@ void TestMpvPlayback::destroyWhilePlaying()
     QTRY_VERIFY_WITH_TIMEOUT(p->gl->hasRenderContext(), kWait);
     p->cmpv->loadVideo(m_clip);
     QTRY_VERIFY_WITH_TIMEOUT(p->cmpv->getCurrentPlayBackTime() > 500, kWait);
+    // The render context goes with the widget, and that while the libmpv
+    // client is still there.
+    kespCmpvController* ctrl = p->cmpv->controller();
+    bool clientAtWidgetEnd = false;
+    connect(p->gl, &QObject::destroyed, this, [&] { clientAtWidgetEnd = ctrl->mpvHandle() != nullptr; },
+            Qt::DirectConnection);
+    QPointer<kespCmpvController> ctrlGuard(ctrl);
     QElapsedTimer clock;
     clock.start();
     if (clearFirst)
@@ -289,6 +347,8 @@ void TestMpvPlayback::destroyWhilePlaying()
     const qint64 took = clock.elapsed();
     qInfo("teardown took %lld ms", took);
     QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(clientAtWidgetEnd);
+    QVERIFY(ctrlGuard.isNull()); // the controller, and with it the client, ended with the thread
 }
 
 KESP_TEST_MAIN(TestMpvPlayback)

@@ -6,6 +6,7 @@
 #include "widgetTestHelpers.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -56,6 +57,7 @@ private slots:
     void messageBoxReturnPressesOk();
     void messageBoxSizesAndPlacement();
     void messageBoxWithParentStaysAWindow();
+    void messageBoxKeepsALongTextWhole();
 };
 
 void TestDialogs::init()
@@ -253,6 +255,39 @@ void TestDialogs::messageBoxWithParentStaysAWindow()
         QTest::mouseClick(static_cast<kespCMessageBox&>(d).okButton(), Qt::LeftButton);
     });
     QCOMPARE(answer, int(QDialog::Accepted));
+}
+
+void TestDialogs::messageBoxKeepsALongTextWhole()
+{
+    const QString text = QStringLiteral("Die Datei /home/trainer/Videos/Spieltag 12/Halbzeit 2/Szene 0815 gegen den TSV.mp4 "
+                                        "konnte nicht gelesen werden. Bitte prüfen Sie, ob die Datei vorhanden ist und ob "
+                                        "Sie Leserechte haben.");
+    kespCMessageBox box(text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QLabel* label = nullptr;
+    for (QLabel* candidate : box.findChildren<QLabel*>())
+        if (candidate->text() == text)
+            label = candidate;
+    QVERIFY(label);
+    kespCPixmapLabel* icon = box.findChild<kespCPixmapLabel*>();
+    QGroupBox* panel = box.findChild<QGroupBox*>();
+    // The whole text has room inside the panel, beside an icon that keeps its size.
+    const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::AlignCenter | wrap, text);
+    QVERIFY2(label->contentsRect().contains(needed), qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                                                    .arg(needed.width()).arg(needed.height())
+                                                                    .arg(label->width()).arg(label->height())));
+    QVERIFY(panel->rect().contains(QRect(label->mapTo(panel, QPoint(0, 0)), label->size())));
+    QVERIFY2(icon->width() >= 48, qPrintable(QString::number(icon->width())));
+    QVERIFY(icon->geometry().right() < label->geometry().left());
+    // A short text stays on one line.
+    kespCMessageBox shortBox(QStringLiteral("Die Szene wurde exportiert."));
+    shortBox.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shortBox));
+    for (QLabel* candidate : shortBox.findChildren<QLabel*>())
+        if (candidate->text() == QStringLiteral("Die Szene wurde exportiert."))
+            QVERIFY(candidate->heightForWidth(candidate->width()) < 2 * candidate->fontMetrics().height());
 }
 
 KESP_TEST_MAIN(TestDialogs)

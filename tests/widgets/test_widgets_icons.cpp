@@ -3,6 +3,8 @@
 #include "kespTestSupport.h"
 #include "widgetTestHelpers.h"
 
+#include <QFile>
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -23,6 +25,7 @@ private slots:
     void knownNumbers_data();
     void knownNumbers();
     void everyKnownNumberNamesAPicture();
+    void wholeTable();
     void unknownNumbersWarnAndGiveTheFolder_data();
     void unknownNumbersWarnAndGiveTheFolder();
     void folderIsJoinedAsGiven();
@@ -97,6 +100,29 @@ void TestIconFactory::everyKnownNumberNamesAPicture()
     QCOMPARE(known, 147);
     // Several numbers share a picture.
     QVERIFY(files.size() < known);
+}
+
+void TestIconFactory::wholeTable()
+{
+    QFile file(QStringLiteral(KESP_TEST_DATA_DIR "/widgets/iconTypes.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QMap<int, QString> table;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() == 2 && !line.startsWith(QLatin1Char('#')))
+            table.insert(parts.at(0).toInt(), parts.at(1));
+    }
+    QCOMPARE(table.size(), 147);
+    // Every number in and around the range: its file, or the bare folder
+    // and a warning.
+    const QString log = captureStdout([&] {
+        for (int number = -5; number <= 1000; ++number) {
+            const QString path = kespCIconFactory::getIconFile(icon(number), QString());
+            const QString want = table.contains(number) ? normalDir + table.value(number) : normalDir;
+            QVERIFY2(path == want, qPrintable(QStringLiteral("%1: %2").arg(number).arg(path)));
+        }
+    });
+    QCOMPARE(log.count(QStringLiteral("WARNING: icon filedirectory for type")), 1006 - 147);
 }
 
 void TestIconFactory::unknownNumbersWarnAndGiveTheFolder_data()

@@ -1,6 +1,10 @@
 #include "kespCLineEdit.h"
 #include "kespTestSupport.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
 
@@ -14,6 +18,7 @@ private slots:
     void typingStopsAtThePattern();
     void playlistTitleWithStartingText();
     void clearOnlyField();
+    void clearOnlyFieldTakesNoPastedText();
 };
 
 void TestLineEdit::acceptsByKind_data()
@@ -135,8 +140,47 @@ void TestLineEdit::clearOnlyField()
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(field->text(), QString());
     // The emptied field fades its clear button out; let that finish.
-    QTest::qWait(400);
-    QVERIFY(clear->property("opacity").toReal() < 0.01 || !clear->isVisible());
+    QTRY_VERIFY(clear->property("opacity").toReal() < 0.01 || !clear->isVisible());
+}
+
+void TestLineEdit::clearOnlyFieldTakesNoPastedText()
+{
+    QWidget window;
+    kespCLineEdit* field = new kespCLineEdit(&window);
+    field->setGeometry(10, 10, 300, 30);
+    field->setText(QStringLiteral("bild.png"));
+    field->activateClearButton();
+    window.resize(320, 50);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QGuiApplication::clipboard()->setText(QStringLiteral("fremd.png"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("fremd.png"), QClipboard::Selection);
+
+    // Paste from the context menu (the press that opens it is swallowed,
+    // but the window system sends the menu event all the same).
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 15), field->mapToGlobal(QPoint(5, 15)));
+    QApplication::sendEvent(field, &menuEvent);
+    if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* action : menu->actions())
+            if (action->isEnabled() && action->text().startsWith(QLatin1String("&Paste")))
+                action->trigger();
+        menu->close();
+    }
+    QCOMPARE(field->text(), QStringLiteral("bild.png"));
+
+    // Paste of the X selection by the middle button.
+    QTest::mouseClick(field, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 15));
+    QCOMPARE(field->text(), QStringLiteral("bild.png"));
+
+    // Text dropped onto the field.
+    QVERIFY(!field->acceptDrops());
+    QMimeData data;
+    data.setText(QStringLiteral("fremd.png"));
+    QDragEnterEvent enter(QPoint(5, 15), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QDropEvent drop(QPointF(5, 15), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    QCOMPARE(field->text(), QStringLiteral("bild.png"));
 }
 
 KESP_TEST_MAIN(TestLineEdit)

@@ -3,6 +3,7 @@
 #include "kespTestSupport.h"
 #include "widgetTestHelpers.h"
 
+#include <QElapsedTimer>
 #include <QtMath>
 
 namespace {
@@ -38,6 +39,17 @@ QColor veiled(QColor c)
     return QColor((c.red() * 175 + 255 * 80) / 255, (c.green() * 175 + 255 * 80) / 255, (c.blue() * 175 + 255 * 80) / 255);
 }
 
+// The box of the dark pixels inside the white inner disc: the percentage.
+QRect textBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 100 - 50; y <= 100 + 50; ++y)
+        for (int x = 100 - 50; x <= 100 + 50; ++x)
+            if ((x - 100) * (x - 100) + (y - 100) * (y - 100) <= 50 * 50 && qGray(image.pixel(x, y)) < 160)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 bool looksLike(QColor seen, QColor expected)
 {
     return colorDistance(seen, expected) <= 12;
@@ -53,6 +65,7 @@ private slots:
     void valueSignals();
     void ringIsProportional_data();
     void ringIsProportional();
+    void percentageText();
     void colourChangesTheKeyNotThePicture();
     void automodeKeepsThePace();
     void automodeAtZeroDoesNothing();
@@ -161,6 +174,27 @@ void TestProgressCircle::ringIsProportional()
     QCOMPARE(image.pixelColor(1, 1).alpha() == 0 || image.pixelColor(1, 1) == circle.palette().window().color(), true);
 }
 
+void TestProgressCircle::percentageText()
+{
+    auto textOf = [](int maximum, int value) {
+        ProgressCircle circle;
+        circle.setMaximum(maximum);
+        circle.setValue(value);
+        return textBox(picture(circle));
+    };
+    // No maximum, no text; a text centred in the disc otherwise, drawn
+    // smaller from 100 % on so that three digits fit.
+    QVERIFY(textOf(0, 0).isEmpty());
+    QVERIFY(textOf(0, 5).isEmpty());
+    const QRect half = textOf(100, 50);
+    const QRect full = textOf(100, 100);
+    const QRect over = textOf(100, 150);
+    QVERIFY(!half.isEmpty() && !full.isEmpty() && !over.isEmpty());
+    QVERIFY(qAbs(half.center().x() - 100) <= 3 && qAbs(half.center().y() - 100) <= 3);
+    QVERIFY2(full.height() < half.height(), qPrintable(QStringLiteral("%1 %2").arg(full.height()).arg(half.height())));
+    QCOMPARE(over.height(), full.height());
+}
+
 void TestProgressCircle::colourChangesTheKeyNotThePicture()
 {
     ProgressCircle a;
@@ -184,13 +218,21 @@ void TestProgressCircle::automodeKeepsThePace()
 {
     ProgressCircle circle;
     circle.setMaximum(1000);
+    QElapsedTimer sinceFirstValue;
     circle.setValue(1);
+    sinceFirstValue.start();
     QTest::qWait(400);
     circle.setValue(5);
+    const qint64 before = sinceFirstValue.elapsed();
     circle.startAutomode();
-    // About twice the mean step time: 400 ms / 5 * 2 = 160 ms.
-    QVERIFY2(circle.stepInterval() >= 150 && circle.stepInterval() < 260, qPrintable(QString::number(circle.stepInterval())));
-    QTRY_VERIFY_WITH_TIMEOUT(circle.value() >= 6, 2000);
+    const qint64 after = sinceFirstValue.elapsed();
+    // Twice the mean step time since the first value (400 ms / 5 * 2 = 160 ms
+    // on an idle machine); the wait may take longer on a loaded one.
+    const int interval = circle.stepInterval();
+    QVERIFY2(interval >= before * 2 / 5 - 1 && interval <= (after + 1) * 2 / 5,
+             qPrintable(QStringLiteral("%1 ms after %2..%3 ms").arg(interval).arg(before).arg(after)));
+    QVERIFY(interval >= 160 - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(circle.value() >= 6, 10000);
 }
 
 void TestProgressCircle::automodeAtZeroDoesNothing()

@@ -45,6 +45,7 @@ private slots:
     void pixmapLabelShrinksInALayout();
 
     void checkListTogglesByIndicator();
+    void checkListSelectionKeepsColours();
     void screenshots();
 };
 
@@ -220,6 +221,31 @@ void TestStyledWidgets::checkListTogglesByIndicator()
     // The indicator now shows the checked picture, the other still the unchecked one.
     QTRY_VERIFY(picture(indicator) != picture(secondIndicator));
     QCOMPARE(list.item(1)->checkState(), Qt::Unchecked);
+}
+
+void TestStyledWidgets::checkListSelectionKeepsColours()
+{
+    kespCCheckListWidget list;
+    new QListWidgetItem(QStringLiteral("Spielzeit"), &list);
+    new QListWidgetItem(QStringLiteral("Kategorie"), &list);
+    list.resize(200, 120);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    // The text of the row, away from any focus frame at its edge.
+    const QRect text = list.visualItemRect(list.item(1)).adjusted(3, 3, -3, -3);
+    auto row = [&] { return list.viewport()->grab(text).toImage(); };
+    const QImage before = row();
+    list.item(1)->setSelected(true);
+    QVERIFY(list.item(1)->isSelected());
+    QCoreApplication::processEvents();
+    QCOMPARE(row(), before);
+    // Dark-blue text on white.
+    bool darkBlue = false;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            darkBlue |= colorDistance(before.pixelColor(x, y), COLOR_KESPDARKBLUE) < 20;
+    QVERIFY(darkBlue);
+    QCOMPARE(before.pixelColor(before.width() - 2, before.height() / 2), QColor(Qt::white));
 }
 
 void TestStyledWidgets::screenshots()

@@ -1,0 +1,61 @@
+#include "kespCSafePaths.h"
+#include "kespTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+class TestSafePaths : public QObject
+{
+    Q_OBJECT
+private slots:
+    void localPath_data();
+    void localPath();
+    void freeFileName();
+};
+
+void TestSafePaths::localPath_data()
+{
+    const QString cwd = QDir::currentPath();
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("local");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("absolute") << "/v/spiel.mp4" << "/v/spiel.mp4";
+    QTest::newRow("relative made absolute") << "v/../spiel.mp4" << cwd + "/spiel.mp4";
+    QTest::newRow("colon inside a path") << "/v/halbzeit:2.mp4" << "/v/halbzeit:2.mp4";
+    QTest::newRow("file URL") << "file:///v/x.mov" << "/v/x.mov";
+    QTest::newRow("file URL percent-encoded") << "file:///v/erste%20Halbzeit%C3%BC.mp4"
+                                              << QString::fromUtf8("/v/erste Halbzeitü.mp4");
+    QTest::newRow("file URL localhost") << "file://localhost/v/x.mov" << "/v/x.mov";
+    QTest::newRow("file URL upper case") << "FILE:///v/x.mov" << "/v/x.mov";
+    QTest::newRow("file URL of another host") << "file://server/v/x.mov" << "";
+    QTest::newRow("web URL") << "https://example.org/a.mp4" << "";
+    QTest::newRow("protocol text") << "concat:/v/a.mp4|/v/b.mp4" << "";
+    QTest::newRow("lavfi source") << "lavfi:testsrc" << "";
+}
+
+void TestSafePaths::localPath()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, local);
+    QCOMPARE(kespCSafePaths::toLocalPath(text), local);
+    if (!local.isEmpty())
+        QCOMPARE(kespCSafePaths::ffmpegInput(local), "file:" + local);
+}
+
+void TestSafePaths::freeFileName()
+{
+    const QString folder = kespTestRoot() + "/free";
+    QVERIFY(QDir().mkpath(folder));
+    const QString wanted = folder + "/bild.png";
+    QCOMPARE(kespCSafePaths::freeFileName(wanted), wanted);
+    QFile f(wanted);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(kespCSafePaths::freeFileName(wanted), folder + "/bild_1.png");
+    // A dangling link is taken: writing there would follow it.
+    QVERIFY(QFile::link(folder + "/nirgends", folder + "/bild_1.png"));
+    QCOMPARE(kespCSafePaths::freeFileName(wanted), folder + "/bild_2.png");
+}
+
+KESP_TEST_MAIN(TestSafePaths)
+#include "test_safepaths.moc"
