@@ -188,7 +188,8 @@ int kespCAnimationKeyFrames::readPenSize(const QDomElement& element)
     return std::clamp(penSize, 0, MAX_PEN_SIZE);
 }
 
-double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QString& name)
+namespace {
+double readFinite(const QDomElement& element, const QString& name)
 {
     bool ok = false;
     const double value = element.attribute(name).toDouble(&ok);
@@ -196,10 +197,19 @@ double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QSt
         return 0.0;
     return value;
 }
+} // namespace
+
+double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QString& name)
+{
+    // Qt's dash stroker never finishes a shape whose coordinates are so
+    // large that one dash no longer changes them; no drawing reaches this
+    // far, so a damaged file's value is held to the range.
+    return std::clamp(readFinite(element, name), -MAX_COORDINATE, MAX_COORDINATE);
+}
 
 qint64 kespCAnimationKeyFrames::readTime(const QDomElement& element)
 {
-    const double value = std::trunc(readNumber(element, QStringLiteral("time")));
+    const double value = std::trunc(readFinite(element, QStringLiteral("time")));
     // A time beyond the 64-bit range cannot be a video time; it reads as 0
     // like any other unreadable number instead of overflowing the cast.
     if (std::fabs(value) >= 9.2e18)

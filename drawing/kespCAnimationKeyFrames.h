@@ -73,8 +73,10 @@ public:
     // widths derived from it.
     static int readPenSize(const QDomElement& element);
     static constexpr int MAX_PEN_SIZE = 1000;
-    // A decimal attribute; missing or malformed (also NaN, infinity) reads 0.
+    // A decimal attribute; missing or malformed (also NaN, infinity) reads
+    // 0, and a coordinate beyond MAX_COORDINATE is held to it.
     static double readNumber(const QDomElement& element, const QString& name);
+    static constexpr double MAX_COORDINATE = 1e8;
     // The time of an "objectPosition", truncated toward zero.
     static qint64 readTime(const QDomElement& element);
     static QString numberText(double value);

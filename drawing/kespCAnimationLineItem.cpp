@@ -15,6 +15,8 @@ namespace {
 const double TWO_PI = 6.28318530718;
 const double PI = 3.14159265359;
 const double PI_THIRD = 1.0471975511966667;
+// Far longer than the diagonal of any scene or export canvas.
+const int MAX_WAVE_LENGTH = 65536;
 
 // Chain links carry the colour of the joined shapes, see-through.
 const int CHAINLINE_ALPHA = 100;
@@ -260,9 +262,13 @@ void kespCAnimationLineItem::drawSnakeLine(QPainter* painter, QPointF p1, QPoint
     const double dx = p2.x() - p1.x();
     const double dy = p2.y() - p1.y();
     const double length = std::sqrt(dx * dx + dy * dy);
-    const int n = int(length);
-    if (n < 18)
+    if (!(length >= 18.0))
         return;
+    // The wave is drawn one pixel step at a time from the end point back.
+    // A stroke from a stored file may reach far beyond any picture; beyond
+    // MAX_WAVE_LENGTH only its part next to the end point is drawn, so that
+    // such a file cannot keep the painter busy for minutes.
+    const int n = length < MAX_WAVE_LENGTH ? int(length) : MAX_WAVE_LENGTH;
 
     const double theta = dy > 0 ? std::acos(dx / length) : TWO_PI - std::acos(dx / length);
     const QPointF u(std::cos(theta), std::sin(theta));

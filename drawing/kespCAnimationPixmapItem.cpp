@@ -113,6 +113,11 @@ bool kespCAnimationPixmapItem::processPlayerImages()
     if (m_sceneSize.width() > 0 && m_sceneSize.height() > 0)
         frame = frame.scaled(m_sceneSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
+    // QPixmap::copy hands back the whole frame for a rectangle that misses
+    // it; a rectangle beside the picture (or a damaged file's) has no player.
+    if (!QRectF(frame.rect()).intersects(m_playerRect) || m_playerRect.width() > MAX_SCENE_SIDE
+        || m_playerRect.height() > MAX_SCENE_SIDE)
+        return false;
     const QPixmap player = frame.copy(m_playerRect.toRect());
     if (player.isNull())
         return false;

@@ -8,6 +8,8 @@ namespace {
 const int STRAIGHT_STEPS = 17;
 const double AMPLITUDE = 5.0;
 const double WAVE_STRETCH = 5.0;
+// Far longer than the diagonal of any scene.
+const int MAX_WAVE_LENGTH = 65536;
 } // namespace
 
 kespCGraphicsSnakeLine::kespCGraphicsSnakeLine(QGraphicsItem* parent)
@@ -27,9 +29,10 @@ void kespCGraphicsSnakeLine::paint(QPainter* painter, const QStyleOptionGraphics
     painter->setPen(pen());
     const bool solid = pen().style() == Qt::SolidLine;
 
-    const int steps = static_cast<int>(length);
-    if (steps < STRAIGHT_STEPS + 1)
+    if (!(length >= STRAIGHT_STEPS + 1))
         return;
+    // Beyond any picture only the part next to the end point is drawn.
+    const int steps = length < MAX_WAVE_LENGTH ? static_cast<int>(length) : MAX_WAVE_LENGTH;
 
     const double dx = l.x2() - l.x1();
     const double dy = l.y2() - l.y1();

@@ -103,8 +103,7 @@ bool kespCScreenShotService::captureScreenShot()
         return false;
     }
     if (m_program.isEmpty()) {
-        log.createMessage(kespILogService::WARNING,
-                          QStringLiteral("Standbild: ffmpeg nicht gefunden (%1)").arg(m_program));
+        log.createMessage(kespILogService::WARNING, QStringLiteral("Standbild: ffmpeg nicht gefunden"));
         return false;
     }
 

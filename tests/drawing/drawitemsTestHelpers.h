@@ -8,6 +8,12 @@
 #include <QDomElement>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
 #include <QPainter>
 #include <QStringList>
 
@@ -106,5 +112,77 @@ inline QDomElement drawitemsReparse(const QDomElement& element, QDomDocument& do
     source.appendChild(source.importNode(element, true));
     return drawitemsParse(source.toString(), document);
 }
+
+// A paint device that keeps the single lines painted on it, in order, so
+// that tests can follow a stroke segment by segment, and the pen of every
+// shape (path, polygon, ellipse, arc) painted on it.
+class drawitemsLineRecorder : public QPaintDevice
+{
+public:
+    drawitemsLineRecorder() : m_engine(this) {}
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&m_engine); }
+    QList<QLineF> lines;
+    QList<QPen> shapePens;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 264;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(drawitemsLineRecorder* device) : QPaintEngine(AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyPen)
+                m_pen = state.pen();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override { m_device->shapePens << m_pen; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { m_device->shapePens << m_pen; }
+        void drawEllipse(const QRectF&) override { m_device->shapePens << m_pen; }
+        void drawLines(const QLineF* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                m_device->lines << lines[i];
+        }
+        void drawLines(const QLine* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                m_device->lines << QLineF(lines[i]);
+        }
+        Type type() const override { return User; }
+
+    private:
+        drawitemsLineRecorder* m_device;
+        QPen m_pen;
+    };
+    Engine m_engine;
+};
 
 #endif // DRAWITEMSTESTHELPERS_H

@@ -28,6 +28,8 @@ private slots:
     void cleanup();
     void timeText_data();
     void timeText();
+    void argumentList_data();
+    void argumentList();
     void grabsFrameOfClipAtTime_data();
     void grabsFrameOfClipAtTime();
     void secondGrabOverwritesFile();
@@ -88,6 +90,41 @@ void TestFrameGrab::timeText()
     QFETCH(qint64, ms);
     QFETCH(QString, expected);
     QCOMPARE(kespCScreenShotService::timeText(ms), expected);
+}
+
+void TestFrameGrab::argumentList_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("time of day") << qint64(3723004) << "01:02:03.004";
+    QTest::newRow("a day and more as seconds") << qint64(90061500) << "90061.500";
+}
+
+// What ffmpeg is asked, word for word: an ffmpeg that writes down its
+// arguments and makes the picture it was asked for.
+void TestFrameGrab::argumentList()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, time);
+    const QString record = kespTestRoot() + "/arguments";
+    QFile::remove(record);
+    qputenv("KESP_FFMPEG",
+            writeScript("recording-ffmpeg", "for a; do printf '%s\\n' \"$a\" >> '" + record.toUtf8() +
+                                                 "'; last=\"$a\"; done; echo picture > \"$last\"")
+                .toUtf8());
+    kespCToolResolver::resetCache();
+    // Passed on unchanged: no separator conversion, no prefix.
+    const QString file = m_workFolder + "/args_frame.jpg";
+    kespCScreenShotService grab(m_workFolder, m_clip, ms);
+    QVERIFY(grab.captureScreenShotToFile(file));
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected{"-y", "-ss", time, "-i", "file:" + QFileInfo(m_clip).absoluteFilePath(),
+                               "-q:v", "0", "-f", "image2", "-c:v", "mjpeg", "-vframes", "1",
+                               "-update", "1", file};
+    QCOMPARE(arguments, expected);
+    QFile::remove(file);
 }
 
 void TestFrameGrab::grabsFrameOfClipAtTime_data()

@@ -1,8 +1,10 @@
 #include "kespCGraphicsArcItem.h"
 #include "kespCGraphicsEllipseItem.h"
 #include "kespCGraphicsSnakeLine.h"
+#include "drawitemsTestHelpers.h"
 #include "kespTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -46,6 +48,7 @@ class TestGraphicsItems : public QObject
 private slots:
     void snakeLineLength_data();
     void snakeLineLength();
+    void snakeLineFromFarAway();
     void snakeLineSolidAndDashed_data();
     void snakeLineSolidAndDashed();
     void arcPlacement_data();
@@ -86,6 +89,21 @@ void TestGraphicsItems::snakeLineLength()
     }
 }
 
+// A start far beyond the picture: only the part of the wave next to the end
+// point is walked, so painting stays quick and still shows that part.
+void TestGraphicsItems::snakeLineFromFarAway()
+{
+    kespCGraphicsSnakeLine line;
+    line.setPen(QPen(Qt::red, 2));
+    line.setLine(-1e9, 60, 200, 60);
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = paintItem(&line);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(columnPainted(image, 5));
+    QVERIFY(columnPainted(image, 190));
+}
+
 void TestGraphicsItems::snakeLineSolidAndDashed_data()
 {
     QTest::addColumn<int>("style");
@@ -119,6 +137,28 @@ void TestGraphicsItems::snakeLineSolidAndDashed()
     } else {
         QCOMPARE(emptyColumns, 0);
     }
+
+    // Segment by segment: 17 px straight back from the end point, then 1-px
+    // steps of the wave; a dashed pen draws steps 1-5, 11-15, ...
+    drawitemsLineRecorder device;
+    {
+        QPainter painter(&device);
+        QStyleOptionGraphicsItem option;
+        line.paint(&painter, &option, nullptr);
+    }
+    QList<QLineF> expected;
+    QPointF previous(210, 60);
+    for (int t = 17, k = 0; t < 200; ++t, ++k) {
+        const QPointF next(210 - t, 60 - 5 * std::sin(t / 5.0));
+        if (!gaps || k % 10 < 5)
+            expected << QLineF(previous, next);
+        previous = next;
+    }
+    QCOMPARE(device.lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(QLineF(device.lines[i].p1(), expected[i].p1()).length() < 1e-6 &&
+                     QLineF(device.lines[i].p2(), expected[i].p2()).length() < 1e-6,
+                 qPrintable(QStringLiteral("segment %1").arg(i)));
 }
 
 void TestGraphicsItems::arcPlacement_data()

@@ -87,6 +87,7 @@ private slots:
     void xmlRoundTrip();
     void brokenXmlIsRejected_data();
     void brokenXmlIsRejected();
+    void farNumbersPaintSoundly();
     void failedGrabIsNotRetriedOnEveryPaint();
     void grabsFrameFromRealVideo();
 
@@ -418,6 +419,10 @@ void TestPlayerMove::brokenXmlIsRejected_data()
                                  "sceneSize.width='300000' sceneSize.height='200000'")
                .arg("")
         << true << 40;
+    QTest::newRow("rectangle beside the frame reads, but makes no pictures")
+        << QString(good).replace("rect.topLeft.x='1'", "rect.topLeft.x='500'").arg("") << true << 40;
+    QTest::newRow("rectangle far beyond any frame reads, but makes no pictures")
+        << QString(good).replace("rect.width='40'", "rect.width='1e300'").arg("") << true << 40;
     QTest::newRow("malformed numbers read as 0")
         << good.arg("<animationObjectPositionList><objectPosition time='x' pos.x='y' pos.y='2'/>"
                     "</animationObjectPositionList>")
@@ -434,10 +439,38 @@ void TestPlayerMove::brokenXmlIsRejected()
     kespCAnimationPixmapItem item(doc.documentElement(), m_videoPath);
     QCOMPARE(item.getXmlInitResult(), ok);
     QCOMPARE(int(item.getType()), type);
-    if (QString(QTest::currentDataTag()).startsWith("huge"))
+    if (QString(QTest::currentDataTag()).contains("makes no pictures")) {
         QVERIFY(!item.processPlayerImages());
+        QVERIFY(item.getPlayerImage().isNull());
+    }
     else if (ok)
         QVERIFY(item.processPlayerImages());
+}
+
+// Key frames and a rectangle far beyond any picture (a damaged file): the
+// item paints and renders into a canvas three times the size without fault.
+void TestPlayerMove::farNumbersPaintSoundly()
+{
+    const QString xml = "<kespAnimationObject type='OBJ_PLAYERMOVE' id='far' color='#ff0000' penSize='3' lineStyle='0'>"
+                        "<animationObjectShape rect.topLeft.x='100' rect.topLeft.y='80' rect.width='40'"
+                        " rect.height='60' sceneSize.width='320' sceneSize.height='240' videoTime='750'/>"
+                        "<animationObjectPositionList><objectPosition time='0' pos.x='1e300' pos.y='-1e300'/>"
+                        "<objectPosition time='1000' pos.x='-4e9' pos.y='9e9'/></animationObjectPositionList>"
+                        "</kespAnimationObject>";
+    QDomDocument doc;
+    QVERIFY(doc.setContent(xml));
+    kespCAnimationPixmapItem item(doc.documentElement(), m_videoPath);
+    QVERIFY(item.getXmlInitResult());
+    QImage canvas(SCENE * 3, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    for (qint64 t : {0, 500, 1000}) {
+        item.paintObject(&painter, t, kespIAnimationObject::PAINT_ANIMATION, -1, -1);
+        item.renderObject(&painter, t, SCENE, SCENE * 3);
+    }
+    painter.end();
+    // The blurred copy still covers the player's place, mapped.
+    QVERIFY(qAlpha(canvas.pixel((120 - 160) * 3 + 480, (110 - 120) * 3 + 360)) > 0);
 }
 
 void TestPlayerMove::failedGrabIsNotRetriedOnEveryPaint()

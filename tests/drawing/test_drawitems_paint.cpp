@@ -6,8 +6,11 @@
 #include "drawitemsTestHelpers.h"
 #include "kespCAnimationKeyFrames.h"
 #include "kespCAnimationObjectGroup.h"
+#include "kespCAnimationPixmapItem.h"
+#include "kespIPathConfig.h"
 #include "kespTestSupport.h"
 
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QtMath>
 
@@ -88,6 +91,50 @@ void addLookRows(const QList<ObjType>& types, bool withStyle)
             }
         }
 }
+// A chain of shapes joined by links, built step by step as the drawing view
+// builds it: each shape is pressed and dragged out, the pending link from the
+// shape before joins it, and a new link starts at it.
+kespCAnimationObjectGroup* buildChain(QGraphicsScene& scene, ObjType shapeType, const QList<QPointF>& presses,
+                                      const QColor& colour, int penSize,
+                                      QList<kespCAnimationHighlightEllipse*>* shapes = nullptr,
+                                      QList<kespCAnimationLineItem*>* links = nullptr)
+{
+    auto* group = new kespCAnimationObjectGroup;
+    const ObjType linkType = shapeType == O::OBJ_CHAINELLIPSE ? O::OBJ_CHAINLINE : O::OBJ_CHAINLINE_SMALL;
+    kespCAnimationLineItem* pending = nullptr;
+    for (const QPointF& press : presses) {
+        auto* shape = drawitemsMakeEllipse(shapeType, press, press + QPointF(60, 20), colour, penSize);
+        scene.addItem(shape);
+        group->addAnimationObjectToGroup(shape);
+        if (shapes)
+            *shapes << shape;
+        if (pending) {
+            QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
+                             &kespCAnimationLineItem::setEndPoint);
+            pending->setEndRect(shape->getTransformedBoundingRect());
+            pending->setEndPoint(shape->getCenter());
+            scene.addItem(pending);
+            group->addAnimationObjectToGroup(pending);
+            if (links)
+                *links << pending;
+        }
+        // Identifiers order the members by creation time.
+        QThread::msleep(2);
+        pending = new kespCAnimationLineItem(linkType);
+        QColor linkColour = colour;
+        linkColour.setAlpha(100);
+        pending->setColor(linkColour);
+        pending->setLineStyle(Qt::SolidLine);
+        pending->setPenSize(penSize);
+        pending->setStartRect(shape->getTransformedBoundingRect());
+        pending->setStartPoint(shape->getCenter());
+        QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
+                         &kespCAnimationLineItem::setStartPoint);
+        QThread::msleep(2);
+    }
+    delete pending; // the chain was closed: the last link never joined a shape
+    return group;
+}
 } // namespace
 
 class TestDrawItemsPaint : public QObject
@@ -98,8 +145,14 @@ private slots:
     void lineFamily_data();
     void lineFamily();
     void shortWaveHasNoStroke();
+    void waveSegments_data();
+    void waveSegments();
+    void arrowHeadGeometry_data();
+    void arrowHeadGeometry();
     void ellipseFamily_data();
     void ellipseFamily();
+    void ringPenWidth_data();
+    void ringPenWidth();
     void playerMoveOutlineIsDashed();
     void shapeFamily_data();
     void shapeFamily();
@@ -213,6 +266,105 @@ void TestDrawItemsPaint::shortWaveHasNoStroke()
     QVERIFY(drawitemsCountNear(drawitemsRenderScene(scene, GREY), QRect(5, 70, 25, 20), Qt::blue) > 20);
 }
 
+void TestDrawItemsPaint::waveSegments_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<Qt::PenStyle>("style");
+    QTest::newRow("to the right, solid") << QPointF(10, 50) << QPointF(110, 50) << Qt::SolidLine;
+    QTest::newRow("to the right, dashed") << QPointF(10, 50) << QPointF(110, 50) << Qt::DashLine;
+    QTest::newRow("upwards, dashed") << QPointF(60, 300) << QPointF(60, 120.5) << Qt::DashLine;
+    QTest::newRow("down left, solid") << QPointF(300, 20) << QPointF(40, 230) << Qt::SolidLine;
+}
+
+// The wave segment by segment: from the end point 17 px straight back, then
+// one 1-px step at a time with an amplitude of 5 px and a wavelength of 10 pi
+// towards the start; a dashed pen draws five steps and leaves out five.
+void TestDrawItemsPaint::waveSegments()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(Qt::PenStyle, style);
+    kespCAnimationLineItem wave(O::OBJ_SNAKELINE);
+    drawitemsLineRecorder device;
+    {
+        QPainter painter(&device);
+        painter.setPen(QPen(Qt::red, 3, style));
+        wave.drawSnakeLine(&painter, from, to);
+    }
+    const double length = QLineF(from, to).length();
+    const QPointF u = unit(to - from);
+    const QPointF v(u.y(), -u.x());
+    QList<QLineF> expected;
+    QPointF previous = to;
+    for (int d = 17, k = 0; d < int(length); ++d, ++k) {
+        const QPointF next = to - d * u + 5.0 * std::sin(d / 5.0) * v;
+        if (style == Qt::SolidLine || k % 10 < 5)
+            expected << QLineF(previous, next);
+        previous = next;
+    }
+    QVERIFY(expected.size() > 40);
+    QCOMPARE(device.lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QLineF& got = device.lines[i];
+        QVERIFY2(QLineF(got.p1(), expected[i].p1()).length() < 1e-6 && QLineF(got.p2(), expected[i].p2()).length() < 1e-6,
+                 qPrintable(QStringLiteral("segment %1").arg(i)));
+    }
+}
+
+void TestDrawItemsPaint::arrowHeadGeometry_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<int>("penSize");
+    QTest::addColumn<Qt::PenStyle>("style");
+    for (int pen : {3, 6, 12}) {
+        const QString size = QString::number(pen);
+        QTest::newRow(qPrintable("right " + size)) << QPointF(40, 150) << QPointF(240, 150) << pen << Qt::SolidLine;
+        QTest::newRow(qPrintable("left " + size)) << QPointF(240, 150) << QPointF(40, 150) << pen << Qt::SolidLine;
+        QTest::newRow(qPrintable("up " + size)) << QPointF(150, 260) << QPointF(150, 60) << pen << Qt::SolidLine;
+        QTest::newRow(qPrintable("down right " + size)) << QPointF(40, 40) << QPointF(220, 220) << pen << Qt::DashLine;
+    }
+}
+
+// The head is an equilateral triangle of side 15, 20 or 30 (pen sizes 3, 6,
+// 12) with its tip on the end point and its back corners 30 degrees to either
+// side of the line; a dashed arrow gets a solid head.
+void TestDrawItemsPaint::arrowHeadGeometry()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(int, penSize);
+    QFETCH(Qt::PenStyle, style);
+    QGraphicsScene scene(0, 0, 300, 300);
+    scene.addItem(drawitemsMakeLine(O::OBJ_ARROW, from, to, Qt::red, penSize, style));
+    const QImage image = drawitemsRenderScene(scene, GREY);
+
+    const double h = headSize(penSize);
+    const QPointF u = unit(to - from);
+    const QPointF n(-u.y(), u.x());
+    const double reach = penSize / 2.0 + 3.0;
+    auto painted = [&](const QPointF& p) { return drawitemsCountNear(image, drawitemsAround(p, 0), Qt::red) > 0; };
+    for (int side : {-1, 1}) {
+        // Just in front of the back edge the head is as wide as the sides at
+        // 30 degrees make it, plus half the pen.
+        const double a = 0.866 * h - 1.0;
+        double extent = 0;
+        for (double d = 0; d < h + penSize + 6; d += 0.25)
+            if (painted(to - a * u + side * d * n))
+                extent = d;
+        const double expected = a * 0.57735 + penSize / 2.0;
+        QVERIFY2(qAbs(extent - expected) <= 2.0,
+                 qPrintable(QStringLiteral("side %1: %2 instead of %3").arg(side).arg(extent).arg(expected)));
+        // Behind the head only the line is left.
+        QVERIFY2(!painted(to - (0.866 * h + reach) * u + side * reach * n),
+                 qPrintable(QStringLiteral("behind %1").arg(side)));
+    }
+    // Nothing past the tip but the pen's round end.
+    QVERIFY(!painted(to + reach * u));
+    QVERIFY(painted(to - 2.0 * u));
+}
+
 // --- ellipses, spots, highlights --------------------------------------------
 
 void TestDrawItemsPaint::ellipseFamily_data()
@@ -312,6 +464,55 @@ void TestDrawItemsPaint::ellipseFamily()
         QVERIFY2(drawitemsColorDistance(top, colour.rgb()) < 40, qPrintable(QColor(top).name()));
         QCOMPARE(drawitemsCountDiffering(image, QRect(0, 0, 100, 5), FLOOR), 0);
     }
+}
+
+void TestDrawItemsPaint::ringPenWidth_data()
+{
+    QTest::addColumn<ObjType>("type");
+    QTest::addColumn<int>("penSize");
+    QTest::addColumn<int>("divisor"); // of the bounding width; 0: a pen of its own
+    QTest::addColumn<int>("width");   // the fixed width where divisor is 0
+    for (ObjType type : {O::OBJ_HIGHLIGHTELLIPSE, O::OBJ_HIGHLIGHTSPOT, O::OBJ_CHAINELLIPSE}) {
+        const QString name = kespCAnimationKeyFrames::typeString(type);
+        QTest::newRow(qPrintable(name + " 3")) << type << 3 << 6 << 0;
+        QTest::newRow(qPrintable(name + " 6")) << type << 6 << 5 << 0;
+        QTest::newRow(qPrintable(name + " 12")) << type << 12 << 4 << 0;
+    }
+    QTest::newRow("chain circle 6") << O::OBJ_CHAINCIRCLE << 6 << 0 << 9;
+    QTest::newRow("chain circle 3") << O::OBJ_CHAINCIRCLE << 3 << 0 << 4;
+    QTest::newRow("circle 12") << O::OBJ_CIRCLE << 12 << 0 << 6;
+    QTest::newRow("circle 3") << O::OBJ_CIRCLE << 3 << 0 << 1;
+}
+
+// The ring pen follows the ring's bounding width (a sixth, a fifth or a
+// quarter by pen size) when painted live; rendered, a fifth of the scaled
+// width whatever the pen size. Circles and chain circles keep their widths.
+void TestDrawItemsPaint::ringPenWidth()
+{
+    QFETCH(ObjType, type);
+    QFETCH(int, penSize);
+    QFETCH(int, divisor);
+    QFETCH(int, width);
+    std::unique_ptr<kespCAnimationHighlightEllipse> ring(
+        drawitemsMakeEllipse(type, QPointF(200, 150), QPointF(300, 180), Qt::red, penSize));
+    const int bounding = int(ring->boundingRect().width());
+    drawitemsLineRecorder live;
+    {
+        QPainter painter(&live);
+        ring->paint(&painter, nullptr, nullptr);
+    }
+    QVERIFY(!live.shapePens.isEmpty());
+    QCOMPARE(live.shapePens.first().width(), divisor ? bounding / divisor : width);
+
+    std::unique_ptr<O> copy(ring->getAnimationObject());
+    copy->addAnimationPosition(0, ring->getCurrentPosition(), QPointF());
+    drawitemsLineRecorder rendered;
+    {
+        QPainter painter(&rendered);
+        copy->renderObject(&painter, 0, QSize(400, 300), QSize(800, 600));
+    }
+    QVERIFY(!rendered.shapePens.isEmpty());
+    QCOMPARE(rendered.shapePens.first().width(), divisor ? int(2.0 * ring->boundingRect().width()) / 5 : width);
 }
 
 void TestDrawItemsPaint::playerMoveOutlineIsDashed()
@@ -481,40 +682,11 @@ void TestDrawItemsPaint::chain()
     QFETCH(int, penSize);
 
     QGraphicsScene scene(0, 0, 600, 300);
-    auto* group = new kespCAnimationObjectGroup;
     const ObjType linkType = shapeType == O::OBJ_CHAINELLIPSE ? O::OBJ_CHAINLINE : O::OBJ_CHAINLINE_SMALL;
-    const QList<QPointF> presses = {QPointF(100, 150), QPointF(300, 200), QPointF(500, 120)};
-    kespCAnimationLineItem* pending = nullptr;
     QList<kespCAnimationHighlightEllipse*> shapes;
     QList<kespCAnimationLineItem*> links;
-    for (const QPointF& press : presses) {
-        auto* shape = drawitemsMakeEllipse(shapeType, press, press + QPointF(60, 20), colour, penSize);
-        scene.addItem(shape);
-        group->addAnimationObjectToGroup(shape);
-        shapes << shape;
-        if (pending) {
-            QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
-                             &kespCAnimationLineItem::setEndPoint);
-            pending->setEndRect(shape->getTransformedBoundingRect());
-            pending->setEndPoint(shape->getCenter());
-            scene.addItem(pending);
-            group->addAnimationObjectToGroup(pending);
-            links << pending;
-        }
-        QThread::msleep(2);
-        pending = new kespCAnimationLineItem(linkType);
-        QColor linkColour = colour;
-        linkColour.setAlpha(100);
-        pending->setColor(linkColour);
-        pending->setLineStyle(Qt::SolidLine);
-        pending->setPenSize(penSize);
-        pending->setStartRect(shape->getTransformedBoundingRect());
-        pending->setStartPoint(shape->getCenter());
-        QObject::connect(shape, &kespCAnimationHighlightEllipse::sig_centerMoved, pending,
-                         &kespCAnimationLineItem::setStartPoint);
-        QThread::msleep(2);
-    }
-    delete pending; // the chain was closed: the last link never joined a shape
+    auto* group = buildChain(scene, shapeType, {QPointF(100, 150), QPointF(300, 200), QPointF(500, 120)}, colour,
+                             penSize, &shapes, &links);
 
     // Shape, link, shape, link, shape.
     const QList<O*> members = group->getAnimationObjectList();
@@ -685,59 +857,104 @@ void TestDrawItemsPaint::paintAtTimeOutsideKeyFrames()
 
 void TestDrawItemsPaint::gallery()
 {
-    // Every item kind once, in a scene, as a user would see them; saved when
-    // KESP_DRAWITEMS_GALLERY names a file.
-    QGraphicsScene scene(0, 0, 1200, 600);
-    auto place = [&](O* item, const QPointF& offset) {
-        auto* graphics = dynamic_cast<QGraphicsItem*>(item);
-        graphics->setPos(offset);
-        scene.addItem(graphics);
-    };
-    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 40), QPointF(260, 40), Qt::red, 6), QPointF());
-    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 80), QPointF(260, 80), Qt::yellow, 6, Qt::DashLine), QPointF());
-    place(drawitemsMakeLine(O::OBJ_ARROW, QPointF(20, 130), QPointF(260, 130), Qt::blue, 12), QPointF());
-    place(drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(20, 190), QPointF(260, 190), Qt::white, 3), QPointF());
-    place(drawitemsMakeLine(O::OBJ_SNAKELINE, QPointF(20, 240), QPointF(260, 240), Qt::green, 3, Qt::DashLine),
-          QPointF());
-    auto* curve = drawitemsMakeLine(O::OBJ_CURVEARROW, QPointF(20, 380), QPointF(260, 380), Qt::red, 6);
-    curve->setMidPoint(QPointF(140, 270));
-    place(curve, QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_CIRCLE, QPointF(320, 60), QPointF(420, 120), Qt::yellow, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTELLIPSE, QPointF(370, 250), QPointF(470, 280), Qt::red, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTSPOT, QPointF(560, 250), QPointF(660, 280), Qt::blue, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_SPOT, QPointF(740, 250), QPointF(790, 270), Qt::yellow, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_CHAINCIRCLE, QPointF(380, 420), QPointF(420, 430), Qt::white, 6), QPointF());
-    place(drawitemsMakeEllipse(O::OBJ_CHAINELLIPSE, QPointF(520, 420), QPointF(580, 430), Qt::green, 6), QPointF());
+    // Every item kind once, in a scene over a still of a pitch, as a user
+    // would see them; saved when KESP_DRAWITEMS_GALLERY names a file.
+    const QSize size(1200, 700);
+    const QColor pitch(40, 90, 50);
+    QImage still(size, QImage::Format_RGB32);
+    still.fill(pitch);
+    {
+        // A player in a checked shirt, for the player move to cut out.
+        QPainter p(&still);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 6; ++j)
+                p.fillRect(1040 + 10 * i, 560 + 10 * j, 10, 10, (i + j) % 2 ? Qt::white : Qt::black);
+    }
+    const QString workFolder = kespCStdTempFolderConfig::getInstance()->getPath();
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(workFolder));
+    QVERIFY(still.save(workFolder + "/gallery.mp4_frame_1500.jpg", "JPEG", 95));
+
+    QGraphicsScene scene(0, 0, size.width(), size.height());
+    scene.addPixmap(QPixmap::fromImage(still))->setZValue(-1);
+    auto place = [&](O* item) { scene.addItem(dynamic_cast<QGraphicsItem*>(item)); };
+    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 40), QPointF(260, 40), Qt::red, 6));
+    place(drawitemsMakeLine(O::OBJ_LINE, QPointF(20, 80), QPointF(260, 80), Qt::yellow, 6, Qt::DashLine));
+    place(drawitemsMakeLine(O::OBJ_ARROW, QPointF(20, 130), QPointF(260, 130), Qt::blue, 12));
+    place(drawitemsMakeLine(O::OBJ_ARROW, QPointF(20, 170), QPointF(260, 170), Qt::black, 3, Qt::DashLine));
+    place(drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(20, 210), QPointF(260, 210), Qt::white, 3));
+    place(drawitemsMakeLine(O::OBJ_SNAKELINE, QPointF(20, 250), QPointF(260, 250), Qt::green, 3, Qt::DashLine));
+    auto* curve = drawitemsMakeLine(O::OBJ_CURVEARROW, QPointF(20, 400), QPointF(260, 400), Qt::red, 6);
+    curve->setMidPoint(QPointF(140, 290));
+    place(curve);
+    auto* snake = drawitemsMakeLine(O::OBJ_SNAKEARROW, QPointF(40, 650), QPointF(200, 470), Qt::yellow, 6);
+    place(snake);
+    place(drawitemsMakeEllipse(O::OBJ_CIRCLE, QPointF(320, 60), QPointF(420, 120), Qt::yellow, 6));
+    place(drawitemsMakeEllipse(O::OBJ_CIRCLE, QPointF(460, 60), QPointF(540, 120), Qt::white, 12, Qt::DashLine));
+    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTELLIPSE, QPointF(370, 250), QPointF(470, 280), Qt::red, 6));
+    place(drawitemsMakeEllipse(O::OBJ_HIGHLIGHTSPOT, QPointF(560, 250), QPointF(660, 280), Qt::blue, 6));
+    place(drawitemsMakeEllipse(O::OBJ_SPOT, QPointF(740, 250), QPointF(790, 270), Qt::yellow, 6));
+    // Destroyed before the scene: a group takes its members out of it.
+    const std::unique_ptr<kespCAnimationObjectGroup> ellipseChain(buildChain(
+        scene, O::OBJ_CHAINELLIPSE, {QPointF(330, 420), QPointF(470, 460), QPointF(620, 410)}, Qt::green, 6));
+    const std::unique_ptr<kespCAnimationObjectGroup> circleChain(buildChain(
+        scene, O::OBJ_CHAINCIRCLE, {QPointF(330, 600), QPointF(470, 640), QPointF(620, 590)}, Qt::white, 6));
     auto* rect = new kespCAnimationObject(O::OBJ_RECT, QPointF(), QString(), 6);
     rect->setColor(Qt::green);
     rect->setLineStyle(Qt::DashLine);
     rect->setRect(860, 40, 150, 90);
-    place(rect, QPointF());
+    place(rect);
     auto* polygon = new kespCAnimationObject(O::OBJ_POLYGON, QPointF(), QString(), 6);
     polygon->setColor(Qt::blue);
     polygon->setLineStyle(Qt::SolidLine);
     for (const QPointF& p : {QPointF(1040, 40), QPointF(1180, 60), QPointF(1150, 140), QPointF(1060, 120)})
         polygon->appendPolygonPoint(p);
-    place(polygon, QPointF());
+    place(polygon);
     auto* name = new kespCAnimationObject(O::OBJ_NAMEITEM, QPointF(900, 260), QStringLiteral("Schneider"), 6);
     name->setColor(Qt::red);
     name->setLineStyle(Qt::SolidLine);
-    place(name, QPointF());
+    place(name);
     auto* shortName = new kespCAnimationObject(O::OBJ_NAMEITEM, QPointF(1080, 260), QStringLiteral("7"), 6);
     shortName->setColor(Qt::white);
     shortName->setLineStyle(Qt::SolidLine);
-    place(shortName, QPointF());
-    auto* text = new kespCAnimationObject(O::OBJ_TEXTITEM, QPointF(950, 450), QStringLiteral("Konter über links"), 3);
+    place(shortName);
+    auto* text = new kespCAnimationObject(O::OBJ_TEXTITEM, QPointF(950, 420), QStringLiteral("Konter über links"), 3);
     text->setColor(Qt::yellow);
     text->setLineStyle(Qt::SolidLine);
-    place(text, QPointF());
+    place(text);
+    auto* move = new kespCAnimationPixmapItem(O::OBJ_PLAYERMOVE, kespTestRoot() + "/gallery.mp4", 1500);
+    move->setRect(1040, 560, 40, 60, size);
+    place(move);
 
-    const QImage image = drawitemsRenderScene(scene, QColor(40, 90, 50));
+    const QImage image = drawitemsRenderScene(scene, pitch);
     const QString target = qEnvironmentVariable("KESP_DRAWITEMS_GALLERY");
     if (!target.isEmpty())
         QVERIFY(image.save(target));
-    QCOMPARE(scene.items().size(), 17);
-    QVERIFY(!paintedBox(image, QColor(40, 90, 50)).isEmpty());
+    // The player has left his place in the picture and stands sharp at the
+    // new one, 50 left of and 50 below it.
+    QVERIFY(!move->getPlayerImage().isNull());
+    QVERIFY(drawitemsColorDistance(image.pixel(1055, 585), image.pixel(1065, 585)) < 40);
+    QVERIFY(drawitemsColorDistance(image.pixel(995, 615), image.pixel(1005, 615)) > 200);
+
+    // The same drawing as the renderer draws it over a video of 1.5 times the
+    // size: key-framed copies of every item rendered into the bigger canvas.
+    const QSize canvasSize(1800, 1050);
+    QImage rendered(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&rendered);
+        painter.drawImage(QRect(QPoint(0, 0), canvasSize), still);
+        for (QGraphicsItem* graphics : scene.items(Qt::AscendingOrder)) {
+            auto* item = dynamic_cast<O*>(graphics);
+            if (!item)
+                continue;
+            std::unique_ptr<O> copy(item->getAnimationObject());
+            copy->addAnimationPosition(1500, item->getCurrentPosition(), item->getCurrentPositionEnd());
+            copy->renderObject(&painter, 1500, size, canvasSize);
+        }
+    }
+    if (!target.isEmpty())
+        QVERIFY(rendered.save(QString(target).replace(QStringLiteral(".png"), QStringLiteral("-rendered.png"))));
+    // The player's cut-out, mapped: (990, 610) -> (1485, 915), 1.5 times the size.
+    QVERIFY(drawitemsColorDistance(rendered.pixel(1492, 922), rendered.pixel(1507, 922)) > 200);
 }
 
 KESP_TEST_MAIN(TestDrawItemsPaint)

@@ -7,6 +7,8 @@
 #include "kespCAnimationObjectGroup.h"
 #include "kespTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 using O = kespIAnimationObject;
@@ -76,6 +78,9 @@ private slots:
     void polygonPointOrder();
     void penSizeRange_data();
     void penSizeRange();
+    void farStrokePaintsItsVisibleEnd();
+    void hugeNumbersPaintSoundly_data();
+    void hugeNumbersPaintSoundly();
     void groupHasNoXmlForm();
     void elementsOutliveTheirWriter_data();
     void elementsOutliveTheirWriter();
@@ -417,6 +422,98 @@ void TestDrawItemsXml::penSizeRange()
     line.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
     ring.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
     shape.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+}
+
+// A wavy arrow whose start lies a billion pixels away (a damaged file):
+// painting it must not walk that distance pixel by pixel, and the part next
+// to its end, with the head, is still drawn.
+void TestDrawItemsXml::farStrokePaintsItsVisibleEnd()
+{
+    QDomDocument document;
+    kespCAnimationLineItem wave(drawitemsParse(
+        element("type=\"OBJ_SNAKEARROW\" id=\"w\" color=\"#ff0000\" penSize=\"6\" lineStyle=\"1\"",
+                "<animationObjectShape origin.start.x=\"-1e9\" origin.start.y=\"100\" origin.end.x=\"300\""
+                " origin.end.y=\"100\"/>"),
+        document));
+    QVERIFY(wave.getXmlInitResult());
+    QElapsedTimer clock;
+    clock.start();
+    QImage image = drawitemsCanvas(QSize(400, 200), QColor(128, 128, 128));
+    {
+        QPainter painter(&image);
+        wave.paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // The head at the end and the dashed wave along the whole picture.
+    QVERIFY(drawitemsCountNear(image, QRect(285, 90, 15, 20), Qt::red) > 20);
+    QVERIFY(drawitemsCountNear(image, QRect(0, 90, 100, 20), Qt::red) > 20);
+}
+
+void TestDrawItemsXml::hugeNumbersPaintSoundly_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("number");
+    for (const char* number : {"1e12", "-1e12", "1e300", "-1e300"}) {
+        for (const char* type : {"OBJ_LINE", "OBJ_CURVEARROW", "OBJ_SNAKEARROW", "OBJ_CHAINLINE"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(type, number))) << LINE << type << number;
+        for (const char* type : {"OBJ_CIRCLE", "OBJ_HIGHLIGHTSPOT", "OBJ_SPOT", "OBJ_CHAINCIRCLE"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(type, number))) << ELLIPSE << type << number;
+        for (const char* type : {"OBJ_RECT", "OBJ_POLYGON", "OBJ_NAMEITEM", "OBJ_TEXTITEM"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(type, number))) << SHAPE << type << number;
+    }
+}
+
+// Coordinates and sizes far beyond any picture, as a damaged file may hold
+// them: the item reads, paints and renders without fault.
+void TestDrawItemsXml::hugeNumbersPaintSoundly()
+{
+    QFETCH(Reader, reader);
+    QFETCH(QString, type);
+    QFETCH(QString, number);
+    const QString n = number;
+    QString shape;
+    if (reader == LINE)
+        shape = QStringLiteral("<animationObjectShape origin.start.x=\"10\" origin.start.y=\"10\" origin.end.x=\"%1\""
+                               " origin.end.y=\"%1\" origin.mid.x=\"%1\" origin.mid.y=\"5\" rect.start.width=\"%1\""
+                               " rect.start.height=\"%1\" rect.end.width=\"%1\" rect.end.height=\"%1\"/>")
+                    .arg(n);
+    else if (reader == ELLIPSE)
+        shape = QStringLiteral("<animationObjectShape rect.topLeft.x=\"%1\" rect.topLeft.y=\"10\" rect.width=\"%2\""
+                               " rect.height=\"%2\" boundingRect.topLeft.x=\"0\" boundingRect.topLeft.y=\"0\""
+                               " boundingRect.width=\"%2\" boundingRect.height=\"%2\"/>")
+                    .arg(n, n.startsWith('-') ? n.mid(1) : n);
+    else
+        shape = QStringLiteral("<animationObjectShape><polygonPoint index=\"0\" point.x=\"10\" point.y=\"10\"/>"
+                               "<polygonPoint index=\"1\" point.x=\"%1\" point.y=\"10\"/>"
+                               "<polygonPoint index=\"2\" point.x=\"%1\" point.y=\"%1\"/>"
+                               "<polygonPoint index=\"3\" point.x=\"10\" point.y=\"%1\"/></animationObjectShape>")
+                    .arg(n);
+    const QString positions = QStringLiteral("<animationObjectPositionList><objectPosition time=\"0\" pos.x=\"%1\""
+                                             " pos.y=\"%1\"/></animationObjectPositionList>"
+                                             "<animationObjectPositionStartList><objectPosition time=\"0\""
+                                             " pos.x=\"%1\" pos.y=\"%1\"/></animationObjectPositionStartList>"
+                                             "<animationObjectPositionEndList><objectPosition time=\"0\""
+                                             " pos.x=\"5\" pos.y=\"5\"/></animationObjectPositionEndList>")
+                                  .arg(n);
+    QDomDocument document;
+    std::unique_ptr<O> item = readWith(
+        reader, drawitemsParse(element(QStringLiteral("type=\"%1\" id=\"h\" color=\"#ff0000\" penSize=\"6\""
+                                                      " lineStyle=\"1\" text=\"Hallo\"")
+                                           .arg(type),
+                                       shape + positions),
+                               document));
+    QVERIFY(item->getXmlInitResult());
+    QElapsedTimer clock;
+    clock.start();
+    QImage image = drawitemsCanvas(QSize(200, 150), Qt::black);
+    {
+        QPainter painter(&image);
+        item->paintObject(&painter, 0, O::PAINT_ANIMATION, -1, -1);
+        item->renderObject(&painter, 0, QSize(200, 150), QSize(400, 300));
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    item->createXmlNode();
 }
 
 void TestDrawItemsXml::groupHasNoXmlForm()
