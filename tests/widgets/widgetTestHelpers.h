@@ -5,29 +5,18 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+
+#include "kespTestSupport.h"
 #include <QWidget>
 
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
 
-// Runs a piece of code with standard output sent to a file and returns what
-// was written: the console log writes there.
+// What a piece of code writes to standard output (the console log).
 inline QString captureStdout(const std::function<void()>& work)
 {
-    std::fflush(stdout);
-    const QString file = QDir::tempPath() + QStringLiteral("/captured-stdout.txt");
-    FILE* target = std::fopen(QFile::encodeName(file).constData(), "w");
-    const int saved = dup(fileno(stdout));
-    dup2(fileno(target), fileno(stdout));
-    work();
-    std::fflush(stdout);
-    dup2(saved, fileno(stdout));
-    close(saved);
-    std::fclose(target);
-    QFile in(file);
-    in.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(in.readAll());
+    return QString::fromUtf8(kespCaptureStdout(work));
 }
 
 // Screenshots for looking at: $KESP_SHOT_DIR or "shots" in the working folder.
