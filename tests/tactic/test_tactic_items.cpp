@@ -29,7 +29,7 @@ struct Board
 };
 
 // How many pixels of the colour the item paints inside a centred box of the
-// given side (its number lies there).
+// given side (its number lies there). Takes the item over.
 int pixelsNearCentre(QGraphicsItem* item, const QColor& colour, int box)
 {
     QGraphicsScene scene(item->boundingRect());
@@ -39,7 +39,6 @@ int pixelsNearCentre(QGraphicsItem* item, const QColor& colour, int box)
     QPainter painter(&image);
     scene.render(&painter);
     painter.end();
-    scene.removeItem(item);
     int count = 0;
     const QPoint c = image.rect().center();
     for (int y = c.y() - box / 2; y < c.y() + box / 2; ++y)
