@@ -168,8 +168,6 @@ void kespPointBusesIntoTestRoot()
 {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", kespSystemBusAddress().toLocal8Bit());
     qputenv("DBUS_SESSION_BUS_ADDRESS", kespSessionBusAddress().toLocal8Bit());
-    // No fallback to an X11-launched session bus.
-    qunsetenv("DISPLAY");
 }
 
 bool kespStartPrivateBuses()
