@@ -46,6 +46,7 @@ kespCDrawMainControlBar::kespCDrawMainControlBar(FUNCTIONALITY functionality, CO
     , m_layout(layout)
 {
     kespEnsureResources();
+    kespCQtAVGraphicsPaint::registerMetaTypes();
     init();
     setMinimumWidth(1);
     setMinimumHeight(1);

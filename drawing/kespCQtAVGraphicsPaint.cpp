@@ -44,6 +44,7 @@ kespCQtAVGraphicsPaint::kespCQtAVGraphicsPaint(QSize videoSize, QWidget* parent,
     , m_parentWidget(parent)
     , m_videoSize(videoSize)
 {
+    registerMetaTypes();
     m_repaintTimer = new QTimer(this);
     m_repaintTimer->setInterval(REPAINT_INTERVAL_MS);
     m_repaintTimer->setSingleShot(false);
@@ -80,6 +81,14 @@ kespCQtAVGraphicsPaint::~kespCQtAVGraphicsPaint()
     if (m_currentLine && !m_currentLine->scene())
         delete m_currentLine;
     m_currentLine = nullptr;
+}
+
+void kespCQtAVGraphicsPaint::registerMetaTypes()
+{
+    // The settings travel as signal arguments between the tool bar and the
+    // view, also queued and into signal spies.
+    qRegisterMetaType<kespCQtAVGraphicsPaint::GRAPHICSMODE>("kespCQtAVGraphicsPaint::GRAPHICSMODE");
+    qRegisterMetaType<Qt::PenStyle>("Qt::PenStyle");
 }
 
 // --- geometry ---------------------------------------------------------------

@@ -65,6 +65,9 @@ public:
     kespCQtAVGraphicsPaint(QSize videoSize, QWidget* parent, bool remote);
     ~kespCQtAVGraphicsPaint() override;
 
+    // The tool and the line style as signal arguments (once is enough).
+    static void registerMetaTypes();
+
     // Fits the view into its parent with the frame's aspect ratio, centred.
     void scaleAndPositionImage();
     QSize getVideoSize() const;

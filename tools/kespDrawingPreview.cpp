@@ -171,12 +171,15 @@ protected:
 private:
     void layoutChildren()
     {
-        m_page->setGeometry(rect());
+        // The bar stands beside the page, so that it covers none of the frame.
         m_bar->adjustSize();
-        if (m_bar->getControlLayout() == kespCDrawMainControlBar::LAYOUT_VERTICAL)
-            m_bar->move(width() - m_bar->width(), 40);
-        else
+        if (m_bar->getControlLayout() == kespCDrawMainControlBar::LAYOUT_VERTICAL) {
+            m_page->setGeometry(0, 0, width() - m_bar->width(), height());
+            m_bar->move(width() - m_bar->width(), std::max(0, (height() - m_bar->height()) / 2));
+        } else {
+            m_page->setGeometry(0, m_bar->height(), width(), height() - m_bar->height());
             m_bar->move((width() - m_bar->width()) / 2, 0);
+        }
         if (m_overlay)
             m_overlay->scaleAndPositionOverlay(FRAME_SIZE);
         if (m_view)
@@ -298,7 +301,7 @@ void drawSamples(PreviewWindow& window)
     if (QGraphicsTextItem* editor = view->getTextEditor())
         editor->setPlainText(QStringLiteral("Müller"));
     chooseTool(50, 0);
-    click(vp, at(120, 140));
+    click(vp, at(420, 130));
     if (QGraphicsTextItem* editor = view->getTextEditor())
         editor->setPlainText(QStringLiteral("Abwehr 6:0"));
     // Committed by the next tool change.
