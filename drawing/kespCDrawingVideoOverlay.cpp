@@ -48,6 +48,8 @@ kespCDrawingVideoOverlay::~kespCDrawingVideoOverlay() = default;
 
 void kespCDrawingVideoOverlay::finishConstruction()
 {
+    qRegisterMetaType<kespIDrawingObject*>();
+    qRegisterMetaType<kespCDrawingAnimation*>();
     setStyleSheet(QStringLiteral("QLabel{border-radius: 0px; background-color: transparent;}"));
     show();
     raise();

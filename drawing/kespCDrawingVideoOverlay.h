@@ -2,11 +2,13 @@
 #define KESPCDRAWINGVIDEOOVERLAY_H
 
 #include <QLabel>
+#include <QMetaType>
 #include <QSize>
 
-class kespCDrawingAnimation;
+#include "kespCDrawingAnimation.h"
+#include "kespIDrawingObject.h"
+
 class kespCPushButton;
-class kespIDrawingObject;
 
 // Shows a saved drawing (its picture) or the first picture of a drawing
 // animation over the video, letterboxed like the frame, optionally with a
@@ -43,5 +45,9 @@ private:
     kespIDrawingObject* m_drawing = nullptr;
     kespCPushButton* m_deleteButton = nullptr;
 };
+
+// The delete requests carry these, also queued.
+Q_DECLARE_METATYPE(kespIDrawingObject*)
+Q_DECLARE_METATYPE(kespCDrawingAnimation*)
 
 #endif // KESPCDRAWINGVIDEOOVERLAY_H
