@@ -157,7 +157,8 @@ QString kespCExportWidget::usableExportFolder(const QString& wanted)
         if (candidate == wanted) {
             kespCLogService log;
             log.createMessage(kespILogService::WARNING,
-                              QStringLiteral("VideoExport: export folder not usable, using another: ") + path);
+                              QStringLiteral("VideoExport: export folder ") + path
+                                  + QStringLiteral(" cannot be made or written, another is used"));
         }
     }
     // Only when home itself is the root or unwritable.

@@ -1,13 +1,14 @@
 // Opens the export dialog on a generated one-scene playlist.
 //
-//   kesp_exportdialog [--seconds N] [--config] [--shots DIR]
+//   kesp_exportdialog [--seconds N] [--config | --title-background FILE] [--shots DIR]
 //
 // Without --shots the dialog runs modally and the results are printed. With
 // --shots it renders both tabs, a filled title tab and the two message boxes
 // of "exportieren" into PNG files in DIR and ends (for a headless X server:
 // xvfb-run, or QT_QPA_PLATFORM=offscreen). --config starts the dialog from
 // the main configuration file, as the main view does, and stores the choices
-// back on acceptance.
+// back on acceptance; --title-background gives a configuration (not stored)
+// that names a title background picture.
 #include "kespCConfig.h"
 #include "kespCConfigLoader.h"
 #include "kespCExportWidget.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QTabWidget>
@@ -104,7 +106,9 @@ int main(int argc, char** argv)
     QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Use the main configuration file."));
     QCommandLineOption shotsOption(QStringLiteral("shots"), QStringLiteral("Write screenshots into DIR and end."),
                                    QStringLiteral("DIR"));
-    parser.addOptions({secondsOption, configOption, shotsOption});
+    QCommandLineOption backgroundOption(QStringLiteral("title-background"),
+                                        QStringLiteral("Configured title background picture."), QStringLiteral("FILE"));
+    parser.addOptions({secondsOption, configOption, backgroundOption, shotsOption});
     parser.process(app);
 
     const qint64 sceneMs = qMax<qint64>(1, parser.value(secondsOption).toLongLong()) * 1000;
@@ -118,6 +122,9 @@ int main(int argc, char** argv)
     if (parser.isSet(configOption)) {
         loader.reset(new kespCConfigLoader());
         config = loader->getConfig();
+    } else if (parser.isSet(backgroundOption)) {
+        config = new kespCConfig();
+        config->setTitleBackgroundPath(QFileInfo(parser.value(backgroundOption)).absoluteFilePath());
     }
     std::unique_ptr<kespCConfig> ownConfig(config);
 
