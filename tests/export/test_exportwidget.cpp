@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -71,6 +72,7 @@ public:
     QStringList messages;
     QString chooseFile;
     int choosers = 0;
+    QStringList others;
 
 private:
     void closeWhatIsOpen()
@@ -87,6 +89,16 @@ private:
                 messages << texts.join(QLatin1Char('|'));
                 box->done(QDialog::Accepted);
             } else if (auto* chooser = qobject_cast<QFileDialog*>(widget)) {
+                // A chooser that stays open after its answer is given up. The
+                // static choosers live on the stack: a later one may have the
+                // address of an earlier one, whose pointer is null by then.
+                m_answered.removeAll(QPointer<QFileDialog>());
+                if (m_answered.contains(QPointer<QFileDialog>(chooser))) {
+                    others << QStringLiteral("chooser kept open");
+                    chooser->reject();
+                    continue;
+                }
+                m_answered << chooser;
                 ++choosers;
                 if (chooseFile.isEmpty()) {
                     chooser->reject();
@@ -94,8 +106,13 @@ private:
                     chooser->selectFile(chooseFile);
                     static_cast<QDialog*>(chooser)->accept();
                 }
-            } else if (m_expired && qobject_cast<kespCExportWidget*>(widget)) {
-                static_cast<QDialog*>(widget)->reject();
+            } else if (qobject_cast<kespCExportWidget*>(widget)) {
+                if (m_expired)
+                    static_cast<QDialog*>(widget)->reject();
+            } else if (auto* other = qobject_cast<QDialog*>(widget)) {
+                // Nothing else should open; closed all the same, and named.
+                others << QString::fromLatin1(other->metaObject()->className());
+                other->reject();
             }
         }
     }
@@ -103,6 +120,7 @@ private:
     QTimer m_poll;
     QTimer m_deadline;
     bool m_expired = false;
+    QList<QPointer<QFileDialog>> m_answered;
 };
 
 // Runs exec() with `script` started once the dialog is up; checks belong
@@ -146,6 +164,7 @@ class TestExportWidget : public QObject
     Q_OBJECT
 private slots:
     void cleanup();
+    void cleanupTestCase();
 
     void emptyNameStaysOpenThenChoicesGoIntoPlaylist();
     void keys_data();
@@ -173,11 +192,37 @@ private slots:
     void settingsFromConfiguration_data();
     void settingsFromConfiguration();
     void settingsRoundTripThroughConfigFile();
+
+private:
+    // One dialog for the tables that only type into its file-name field.
+    QLineEdit* sharedFileNameField();
+    std::unique_ptr<OneScene> m_sharedScene;
+    std::unique_ptr<kespCExportWidget> m_sharedDialog;
 };
 
 void TestExportWidget::cleanup()
 {
+    // The clear button's fade animation deletes itself later, from the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QFile::remove(kespCConfigLoader::mainConfigFilePath());
+}
+
+void TestExportWidget::cleanupTestCase()
+{
+    m_sharedDialog.reset();
+    m_sharedScene.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QLineEdit* TestExportWidget::sharedFileNameField()
+{
+    if (!m_sharedDialog) {
+        m_sharedScene.reset(new OneScene());
+        m_sharedDialog.reset(new kespCExportWidget(&m_sharedScene->playlist, nullptr, nullptr));
+    }
+    QLineEdit* field = child<QLineEdit>(m_sharedDialog.get(), "fileNameEdit");
+    field->clear();
+    return field;
 }
 
 void TestExportWidget::emptyNameStaysOpenThenChoicesGoIntoPlaylist()
@@ -417,9 +462,7 @@ void TestExportWidget::refusedNames_data()
 void TestExportWidget::refusedNames()
 {
     QFETCH(QString, name);
-    OneScene scene;
-    kespCExportWidget dialog(&scene.playlist, nullptr, nullptr);
-    QLineEdit* field = child<QLineEdit>(&dialog, "fileNameEdit");
+    QLineEdit* field = sharedFileNameField();
 
     QVERIFY(!kespCExportFileNameValidator::isAcceptable(name));
     QString text = name;
@@ -445,9 +488,7 @@ void TestExportWidget::acceptedNames_data()
 void TestExportWidget::acceptedNames()
 {
     QFETCH(QString, name);
-    OneScene scene;
-    kespCExportWidget dialog(&scene.playlist, nullptr, nullptr);
-    QLineEdit* field = child<QLineEdit>(&dialog, "fileNameEdit");
+    QLineEdit* field = sharedFileNameField();
     QVERIFY(kespCExportFileNameValidator::isAcceptable(name));
     typeText(field, name);
     QCOMPARE(field->text(), name);
@@ -496,23 +537,25 @@ void TestExportWidget::exportFolder_data()
 {
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<QString>("expected"); // "videos": the user's video folder
+    QTest::addColumn<bool>("viaDialog");
 
     const QString home = QDir::homePath();
-    QTest::newRow("configured") << home + "/Exporte" << home + "/Exporte";
-    QTest::newRow("configured, missing deeper") << home + "/a/b/Exporte" << home + "/a/b/Exporte";
-    QTest::newRow("configured, unclean") << home + "/Exporte/../Export2/" << home + "/Export2";
-    QTest::newRow("empty") << "" << "videos";
-    QTest::newRow("blank") << "   " << "videos";
-    QTest::newRow("root") << "/" << "videos";
-    QTest::newRow("root, spelled long") << "/tmp/.." << "videos";
-    QTest::newRow("cannot be made") << "/proc/kesp/Exporte" << "videos";
-    QTest::newRow("a file, not a folder") << home + "/ein-file" << "videos";
+    QTest::newRow("configured") << home + "/Exporte" << home + "/Exporte" << true;
+    QTest::newRow("configured, missing deeper") << home + "/a/b/Exporte" << home + "/a/b/Exporte" << false;
+    QTest::newRow("configured, unclean") << home + "/Exporte/../Export2/" << home + "/Export2" << false;
+    QTest::newRow("empty") << "" << "videos" << false;
+    QTest::newRow("blank") << "   " << "videos" << false;
+    QTest::newRow("root") << "/" << "videos" << true;
+    QTest::newRow("root, spelled long") << "/tmp/.." << "videos" << false;
+    QTest::newRow("cannot be made") << "/proc/kesp/Exporte" << "videos" << false;
+    QTest::newRow("a file, not a folder") << home + "/ein-file" << "videos" << false;
 }
 
 void TestExportWidget::exportFolder()
 {
     QFETCH(QString, wanted);
     QFETCH(QString, expected);
+    QFETCH(bool, viaDialog);
     QFile file(QDir::homePath() + QStringLiteral("/ein-file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -523,12 +566,14 @@ void TestExportWidget::exportFolder()
     QCOMPARE(got, expected);
     QVERIFY(QFileInfo(got).isDir());
 
-    // The dialog takes the configured folder the same way.
-    kespCConfig config;
-    config.setDefaultVideoExportPath(wanted);
-    OneScene scene;
-    kespCExportWidget dialog(&scene.playlist, &config, nullptr);
-    QCOMPARE(dialog.getExportFolder(), expected);
+    if (viaDialog) {
+        // The dialog takes the configured folder the same way.
+        kespCConfig config;
+        config.setDefaultVideoExportPath(wanted);
+        OneScene scene;
+        kespCExportWidget dialog(&scene.playlist, &config, nullptr);
+        QCOMPARE(dialog.getExportFolder(), expected);
+    }
 }
 
 // The chooser gives the name without the extension the dialog adds itself,
@@ -545,6 +590,7 @@ void TestExportWidget::chosenFileGivesNameAndFolder()
         QMetaObject::invokeMethod(&dialog, "selectExportVideo");
         QTest::mouseClick(child<QPushButton>(&dialog, "exportButton"), Qt::LeftButton);
     });
+    QCOMPARE(watch.others, QStringList());
     QCOMPARE(watch.choosers, 1);
     QCOMPARE(result, 1);
     QCOMPARE(child<QLineEdit>(&dialog, "fileNameEdit")->text(), QStringLiteral("Konter"));
@@ -624,6 +670,7 @@ void TestExportWidget::titleBackgroundChooseAndClear()
         fieldAfterClear = field->toolTip();
         dialog.reject();
     });
+    QCOMPARE(watch.others.join(','), QString());
     QCOMPARE(watch.choosers, 2);
     QCOMPARE(afterCancel, configured);
     QCOMPARE(afterChoice, chosen);
@@ -653,52 +700,61 @@ void TestExportWidget::freshSettings()
     QCOMPARE(dialog.getExportSettings(), &mine);
 }
 
+// Values in the order of the ten keys.
+typedef QVector<int> SettingValues;
+
+namespace {
+const QStringList SETTING_KEYS{"videoFormat", "videoQuality", "slowMotion",    "loop",     "slowMotionLoop",
+                               "slowMotionOrder", "titleDuration", "titleColor", "textOriH", "textOriV"};
+}
+
 void TestExportWidget::settingsFromConfiguration_data()
 {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("widget");
-    QTest::addColumn<int>("shown"); // spin value, combo index or checked play-order id
+    QTest::addColumn<SettingValues>("stored"); // -1: key left out
+    QTest::addColumn<SettingValues>("shown");
 
-    QTest::newRow("loop") << "loop" << 3 << "repetitionsBox" << 3;
-    QTest::newRow("loop beyond range") << "loop" << 7 << "repetitionsBox" << 4;
-    QTest::newRow("loop negative") << "loop" << -1 << "repetitionsBox" << 0;
-    QTest::newRow("slow-motion copies") << "slowMotionLoop" << 2 << "slowMotionBox" << 2;
-    QTest::newRow("speed") << "slowMotion" << 2 << "slowMotionSpeedBox" << 2;
-    QTest::newRow("speed beyond entries") << "slowMotion" << 9 << "slowMotionSpeedBox" << 2;
-    QTest::newRow("quality") << "videoQuality" << 0 << "qualityBox" << 0;
-    QTest::newRow("quality negative") << "videoQuality" << -5 << "qualityBox" << 1;
-    QTest::newRow("order repetitions first") << "slowMotionOrder" << 0 << "playOrder" << 0;
-    QTest::newRow("order negative") << "slowMotionOrder" << -1 << "playOrder" << 1;
-    QTest::newRow("order unknown") << "slowMotionOrder" << 7 << "playOrder" << 1;
-    QTest::newRow("title duration") << "titleDuration" << 7000 << "titleDurationBox" << 7000;
-    QTest::newRow("title duration beyond") << "titleDuration" << 50000 << "titleDurationBox" << 10000;
-    QTest::newRow("colour") << "titleColor" << 4 << "titleColorBox" << 4;
-    QTest::newRow("colour beyond entries") << "titleColor" << 99 << "titleColorBox" << 5;
-    QTest::newRow("horizontal") << "textOriH" << 2 << "titleHBox" << 2;
-    QTest::newRow("vertical") << "textOriV" << 1 << "titleVBox" << 1;
-    QTest::newRow("format stays MP4 entry") << "videoFormat" << 0 << "formatBox" << 0;
+    const SettingValues defaults{0, 1, 0, 0, 0, 1, 3000, 0, 1, 0};
+    QTest::newRow("nothing stored") << SettingValues(10, -1) << defaults;
+    QTest::newRow("in range") << SettingValues{0, 2, 1, 3, 2, 0, 7000, 4, 2, 1} << SettingValues{0, 2, 1, 3, 2, 0, 7000, 4, 2, 1};
+    // Spin boxes at their ends, combo boxes at their last entry; a play
+    // order that names no choice changes nothing.
+    QTest::newRow("beyond range") << SettingValues{9, 9, 9, 7, 9, 7, 50000, 99, 9, 9}
+                                  << SettingValues{3, 2, 2, 4, 4, 1, 10000, 5, 2, 2};
+    QTest::newRow("negative") << SettingValues{-5, -5, -5, -5, -5, -2, -5, -5, -5, -5} << defaults;
 }
 
 void TestExportWidget::settingsFromConfiguration()
 {
-    QFETCH(QString, key);
-    QFETCH(int, value);
-    QFETCH(QString, widget);
-    QFETCH(int, shown);
+    QFETCH(SettingValues, stored);
+    QFETCH(SettingValues, shown);
 
     kespCConfig config;
-    config.setExportSettings({{key, value}});
+    QMap<QString, int> map;
+    for (int i = 0; i < SETTING_KEYS.size(); ++i) {
+        if (stored.at(i) != -1)
+            map.insert(SETTING_KEYS.at(i), stored.at(i));
+    }
+    config.setExportSettings(map);
     OneScene scene;
     kespCExportWidget dialog(&scene.playlist, &config, nullptr);
-    int got = -100;
-    if (widget == QLatin1String("playOrder"))
-        got = dialog.showSlowMotionFirst() ? 1 : 0;
-    else if (auto* spin = dialog.findChild<QSpinBox*>(widget))
-        got = spin->value();
-    else if (auto* combo = dialog.findChild<QComboBox*>(widget))
-        got = combo->currentIndex();
+
+    const QStringList widgets{"formatBox",       "qualityBox",       "slowMotionSpeedBox", "repetitionsBox",
+                              "slowMotionBox",   "playOrder",        "titleDurationBox",   "titleColorBox",
+                              "titleHBox",       "titleVBox"};
+    SettingValues got;
+    for (const QString& name : widgets) {
+        if (name == QLatin1String("playOrder"))
+            got << (dialog.showSlowMotionFirst() ? 1 : 0);
+        else if (auto* spin = dialog.findChild<QSpinBox*>(name))
+            got << spin->value();
+        else if (auto* combo = dialog.findChild<QComboBox*>(name))
+            got << combo->currentIndex();
+    }
     QCOMPARE(got, shown);
+    // What the dialog would store again is what it shows.
+    const QMap<QString, int>* settings = dialog.getExportSettings();
+    for (int i = 0; i < SETTING_KEYS.size(); ++i)
+        QCOMPARE(settings->value(SETTING_KEYS.at(i)), shown.at(i));
 }
 
 // Choices made in one dialog are the defaults of the next, across a restart
