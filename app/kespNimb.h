@@ -43,6 +43,15 @@ public:
     kespCEasyController* controller() const { return m_controller; }
     QMainWindow* mainWindow() const { return m_mainWindow; }
 
+    // A second start hands its file to the running instance over a local
+    // socket in the user's runtime folder; the running instance opens it as
+    // a file-open event. The name is the socket's full path.
+    static QString localServerName();
+    // The second start's side: sends the file named by the command-line
+    // argument (made a local absolute path; it must exist). False when there
+    // was nothing to send or no running instance took it (after waitMs).
+    static bool handOverToRunningInstance(const QString& argument, int waitMs = 5000);
+
     // Mainly for tests: how long the start-up event pump runs (default 500).
     static void setStartupPumpMs(int ms);
     // Mainly for tests: called once as the start-up event pump begins.
@@ -55,6 +64,11 @@ private slots:
     void slotConnectionEstablished();
 
 private:
+    // Listens for second starts; a stale socket of a killed instance is
+    // replaced (this process holds the single-instance guard).
+    void listenForSecondStarts();
+    // One line from a second start: the path, as a file-open event.
+    void takeHandedOverFile(const QByteArray& data);
     // Hands the pending file to the main video view once it can take it.
     void openPendingFile();
 

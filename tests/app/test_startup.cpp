@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QProcess>
 
+#include <tuple>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,7 @@ private slots:
     void startup_data();
     void startup();
     void singleInstance();
+    void secondStartHandsOver();
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
@@ -168,6 +171,60 @@ void TestStartup::singleInstance()
     if (!third.waitForFinished(5000)) {
         third.kill();
         third.waitForFinished(5000);
+    }
+}
+
+void TestStartup::secondStartHandsOver()
+{
+    const auto guardHeld = [] {
+        kespCSingleApplication probe(kespCSingleApplication::applicationKey());
+        return probe.isAnotherRunning();
+    };
+    QVERIFY(!guardHeld());
+    const QString folder = kespTestRoot() + QStringLiteral("/zweiter start");
+    QVERIFY(QDir().mkpath(folder));
+    const QString video = folder + QStringLiteral("/spiel ä.mp4");
+    {
+        QFile f(video);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QString(KESP_APP_EXE), QStringList());
+    QVERIFY(first.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 30000);
+
+    QByteArray firstLog;
+    const auto runSecond = [&](const QStringList& args, const QString& cwd) {
+        QProcess second;
+        second.setWorkingDirectory(cwd);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QString(KESP_APP_EXE), args);
+        const bool ended = second.waitForFinished(15000);
+        const QByteArray out = second.readAll();
+        return std::make_tuple(ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, out);
+    };
+    // Without a file, and with one that does not exist: nothing is sent.
+    for (const QStringList& args : {QStringList(), QStringList{folder + "/fehlt.mp4"}, QStringList{"https://x/a.mp4"}}) {
+        const auto [code, out] = runSecond(args, folder);
+        QCOMPARE(code, 0);
+        if (!args.isEmpty())
+            QVERIFY2(out.contains("WARNING: Keine vorhandene lokale Datei"), out.constData());
+    }
+    // A relative name is made absolute by the second start itself.
+    const auto [code, out] = runSecond({QStringLiteral("spiel ä.mp4")}, folder);
+    QCOMPARE(code, 0);
+    QVERIFY2(out.isEmpty() || !out.contains("WARNING"), out.constData());
+    const QByteArray expected = QByteArray("INFO: Datei von einem zweiten Start: ") + video.toUtf8();
+    QTRY_VERIFY_WITH_TIMEOUT((firstLog += first.readAll()).contains(expected), 10000);
+    QCOMPARE(firstLog.count("Datei von einem zweiten Start"), 1);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+        first.kill();
+        first.waitForFinished(5000);
     }
 }
 
