@@ -1,0 +1,451 @@
+// The export service run by the real ffmpeg on small generated clips: the
+// files it delivers (checked with ffprobe), its progress steps and outcome
+// signals, cancellation, the target beside an existing file, the work
+// folder, and the wiring of the live export with its progress dialog.
+#include "exportTestHelpers.h"
+
+#include "ProgressCircle.h"
+#include "kespCExportProgressWidget.h"
+#include "kespCProcess.h"
+#include "kespCSafePaths.h"
+#include "kespCToolResolver.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+struct StreamInfo
+{
+    QString video;
+    QString audio;
+    int channels = 0;
+    double duration = -1;
+};
+
+StreamInfo probeStreams(const QString &file)
+{
+    StreamInfo info;
+    const QJsonObject probe = kespProbe(file);
+    for (const QJsonValue &value : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            info.video = stream.value(QStringLiteral("codec_name")).toString();
+        else if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+            info.audio = stream.value(QStringLiteral("codec_name")).toString();
+            info.channels = stream.value(QStringLiteral("channels")).toInt();
+        }
+    }
+    info.duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    return info;
+}
+
+QString freshFolder(const QString &name)
+{
+    const QString folder = kespTestRoot() + QStringLiteral("/") + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList exportFoldersLeft()
+{
+    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
+}
+
+// Pixels that differ clearly between two frames of the same size.
+int differingPixels(const QImage &a, const QImage &b, QRect *box = nullptr)
+{
+    int count = 0;
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (kespColorDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 90) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (box)
+        *box = bounds;
+    return count;
+}
+}
+
+class TestExportServiceFf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneScene();
+    void silentSourceGetsStereoSound();
+    void lengthsAndSteps_data();
+    void lengthsAndSteps();
+    void besideAnExistingTarget_data();
+    void besideAnExistingTarget();
+    void mpegTarget();
+    void cancelBeforeTheFirstScene_data();
+    void cancelBeforeTheFirstScene();
+    void foreignWorkFilesSurvive();
+    void titleBurnedAsTyped();
+    void logFolderBesideTheTarget();
+    void liveWiringWithProgressDialog();
+
+private:
+    QString m_sound;
+    QString m_silent;
+};
+
+void TestExportServiceFf::initTestCase()
+{
+    QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
+    kespClipSpec sound;
+    sound.name = QStringLiteral("sound.mp4");
+    sound.seconds = 2.0;
+    m_sound = kespMakeClip(kespTestRoot(), sound);
+    kespClipSpec silent = sound;
+    silent.name = QStringLiteral("silent.mp4");
+    silent.audio = false;
+    m_silent = kespMakeClip(kespTestRoot(), silent);
+    QVERIFY(!m_sound.isEmpty() && !m_silent.isEmpty());
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
+}
+
+void TestExportServiceFf::oneScene()
+{
+    kespExportFixture scene(m_sound);
+    const QString target = freshFolder(QStringLiteral("one")) + QStringLiteral("/Angriff 1.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(run.result);
+    QCOMPARE(run.events, QStringList({"step", "auto", "finished", "success"}));
+    QCOMPARE(service.getExportVideoFile(), target);
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("aac"));
+    QVERIFY2(qAbs(info.duration - 1.0) < 0.15, qPrintable(QString::number(info.duration)));
+    QVERIFY(exportFoldersLeft().isEmpty());
+}
+
+void TestExportServiceFf::silentSourceGetsStereoSound()
+{
+    kespExportFixture scene(m_silent);
+    const QString target = freshFolder(QStringLiteral("silent")) + QStringLiteral("/still.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("aac"));
+    QCOMPARE(info.channels, 2);
+    QVERIFY2(qAbs(info.duration - 1.0) < 0.15, qPrintable(QString::number(info.duration)));
+}
+
+void TestExportServiceFf::lengthsAndSteps_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("scenes");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<int>("slowCopies");
+    QTest::addColumn<int>("slowParam");
+    QTest::addColumn<bool>("slowFirst");
+    QTest::addColumn<qint64>("titleMs");
+    // A title longer than the source clip still lasts its whole time.
+    QTest::newRow("title") << "sound" << 1 << 0 << 0 << 0 << true << qint64(2500);
+    QTest::newRow("slow motion first, quarter speed") << "sound" << 1 << 1 << 1 << 1 << true << qint64(0);
+    QTest::newRow("repetitions first, silent source") << "silent" << 1 << 1 << 1 << 0 << false << qint64(0);
+    QTest::newRow("two scenes with everything") << "sound" << 2 << 1 << 1 << 0 << false << qint64(1000);
+}
+
+void TestExportServiceFf::lengthsAndSteps()
+{
+    QFETCH(QString, clip);
+    QFETCH(int, scenes);
+    QFETCH(int, repeat);
+    QFETCH(int, slowCopies);
+    QFETCH(int, slowParam);
+    QFETCH(bool, slowFirst);
+    QFETCH(qint64, titleMs);
+    QList<QPair<qint64, qint64>> ranges{{500, 1300}};
+    if (scenes == 2)
+        ranges << qMakePair(qint64(1000), qint64(1600));
+    kespExportFixture fixture(clip == QLatin1String("sound") ? m_sound : m_silent, ranges);
+    fixture.setParams(repeat, slowCopies, slowParam, slowFirst);
+    if (titleMs > 0)
+        fixture.setTitle(QStringLiteral("Titel"), titleMs);
+    const QString target = freshFolder(QStringLiteral("lengths")) + QStringLiteral("/out.mp4");
+    kespCStableExportService service(fixture.playlist, target, -1, -1, QString(), QString(), false);
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(run.result);
+
+    const int pieces = (titleMs > 0 ? 1 : 0) + scenes * (1 + repeat + slowCopies);
+    const int steps = (titleMs > 0 ? 1 : 0) + scenes + (slowCopies > 0 ? scenes : 0) + (pieces - 1);
+    QCOMPARE(run.events.count(QStringLiteral("step")), steps);
+    QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "success"}));
+
+    const double expected = fixture.playlist->getTotalExportVideoTime() / 1000.0;
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("aac"));
+    QVERIFY2(qAbs(info.duration - expected) < 0.1 + 0.05 * pieces,
+             qPrintable(QStringLiteral("%1 s, expected %2 s").arg(info.duration).arg(expected)));
+    QVERIFY(exportFoldersLeft().isEmpty());
+}
+
+void TestExportServiceFf::besideAnExistingTarget_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("stampTaken");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("stamped name") << "game.mp4" << false << "^game-\\d{8}T\\d{6}\\.mp4$";
+    QTest::newRow("stamp before every suffix") << "my.clip.mp4" << false << "^my-\\d{8}T\\d{6}\\.clip\\.mp4$";
+    // A second export of the same name in the same second.
+    QTest::newRow("stamped name taken") << "game.mp4" << true << "^game-\\d{8}T\\d{6}_1\\.mp4$";
+}
+
+void TestExportServiceFf::besideAnExistingTarget()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, stampTaken);
+    QFETCH(QString, pattern);
+    const QString folder = freshFolder(QStringLiteral("existing"));
+    const QString target = folder + QStringLiteral("/") + name;
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the coach's earlier export");
+    old.close();
+    QStringList taken;
+    if (stampTaken) {
+        // Whatever second the copy falls in, its stamped name is there.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = -2; s < 60; ++s) {
+            const QString stamped = folder + QStringLiteral("/game-") + now.addSecs(s).toString("yyyyMMddThhmmss")
+                                    + QStringLiteral(".mp4");
+            QFile file(stamped);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("taken");
+            taken << stamped;
+        }
+    }
+    kespExportFixture scene(m_sound);
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the coach's earlier export"));
+    old.close();
+    for (const QString &file : taken) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("taken"));
+    }
+    const QFileInfo delivered(service.getExportVideoFile());
+    QCOMPARE(delivered.absolutePath(), QFileInfo(folder).absoluteFilePath());
+    QVERIFY2(QRegularExpression(pattern).match(delivered.fileName()).hasMatch(), qPrintable(delivered.fileName()));
+    QCOMPARE(probeStreams(delivered.filePath()).video, QStringLiteral("h264"));
+}
+
+void TestExportServiceFf::mpegTarget()
+{
+    // The MPEG program stream takes no AAC; the file must hold sound it can
+    // carry rather than come out empty.
+    kespExportFixture scene(m_sound);
+    scene.setParams(0, 0, 2, true, kespIConstants::EXPORTVIDEOFORMAT(3));
+    const QString target = freshFolder(QStringLiteral("mpeg")) + QStringLiteral("/szene.mpg");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("mp2"));
+    QVERIFY2(qAbs(info.duration - 1.0) < 0.2, qPrintable(QString::number(info.duration)));
+}
+
+void TestExportServiceFf::cancelBeforeTheFirstScene_data()
+{
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("flag set before the run") << false << QStringList({"finished", "fail"});
+    // The request waits in the worker's queue and is delivered at the
+    // title's progress step, before the first scene is tested.
+    QTest::newRow("queued request, title step") << true << QStringList({"step", "finished", "fail"});
+}
+
+void TestExportServiceFf::cancelBeforeTheFirstScene()
+{
+    QFETCH(bool, queued);
+    QFETCH(QStringList, events);
+    kespExportFixture scene(m_sound);
+    if (queued)
+        scene.setTitle(QStringLiteral("Titel"), 1000);
+    const QString folder = freshFolder(QStringLiteral("cancel"));
+    const QString target = folder + QStringLiteral("/abgebrochen.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    if (queued)
+        QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection);
+    else
+        service.cancelExport();
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(!run.result);
+    QCOMPARE(run.events, events);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QDir(folder).isEmpty());
+    QVERIFY(exportFoldersLeft().isEmpty());
+}
+
+void TestExportServiceFf::foreignWorkFilesSurvive()
+{
+    // A frame grab of the player and a folder of another export lie in the
+    // shared work folder while this export runs.
+    const QString grab = kespWorkFolder() + QStringLiteral("/frame_1234.png");
+    QFile file(grab);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a frame grab");
+    file.close();
+    const QString otherExport = kespWorkFolder() + QStringLiteral("/export-other");
+    QVERIFY(QDir().mkpath(otherExport));
+    QFile otherFile(otherExport + QStringLiteral("/rawOut0.ts"));
+    QVERIFY(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("another export's cut");
+    otherFile.close();
+    const QStringList before = kespWorkFolderEntries();
+
+    kespExportFixture scene(m_sound);
+    scene.setParams(1, 0, 0, true);
+    const QString target = freshFolder(QStringLiteral("foreign")) + QStringLiteral("/out.mp4");
+    {
+        kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+        QVERIFY(kespRunExport(service).result);
+    }
+    QCOMPARE(kespWorkFolderEntries(), before);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("a frame grab"));
+    QVERIFY(otherFile.open(QIODevice::ReadOnly));
+    QCOMPARE(otherFile.readAll(), QByteArray("another export's cut"));
+    QFile::remove(grab);
+    QDir(otherExport).removeRecursively();
+}
+
+void TestExportServiceFf::titleBurnedAsTyped()
+{
+    const QSize size(640, 360);
+    kespClipSpec spec;
+    spec.name = QStringLiteral("title-source.mp4");
+    spec.size = size;
+    spec.seconds = 2.0;
+    const QString clip = kespMakeClip(kespTestRoot(), spec);
+    QVERIFY(!clip.isEmpty());
+    // %{pts} would change from frame to frame if it were expanded; the rest
+    // mean something to a filter graph or to an option value.
+    const QString text = QStringLiteral("%{pts} 100% a:b 'q' \\ [x],;");
+    kespExportFixture scene(clip);
+    scene.setTitle(text, 2000);
+    const QString target = freshFolder(QStringLiteral("title")) + QStringLiteral("/titel.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const QImage early = kespFrameImage(target, 0.3);
+    const QImage late = kespFrameImage(target, 1.5);
+    QVERIFY(!early.isNull() && !late.isNull());
+    QCOMPARE(early.size(), size);
+
+    // The same text from a file, drawn straight on the card's background
+    // at the card's size and scaled to the frame.
+    const QString reference = kespTestRoot() + QStringLiteral("/title-reference");
+    QVERIFY(QDir().mkpath(reference));
+    QFile textFile(reference + QStringLiteral("/text.txt"));
+    QVERIFY(textFile.open(QIODevice::WriteOnly));
+    textFile.write(text.toUtf8());
+    textFile.close();
+    const QString referenceClip = reference + QStringLiteral("/reference.mp4");
+    const QString graph = QStringLiteral("drawtext=fontfile=") + kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile())
+                          + QStringLiteral(":textfile=") + kespCSafePaths::escapeFilterPath(textFile.fileName())
+                          + QStringLiteral(":expansion=none:fontsize=86:fontcolor=white:shadowcolor=black:shadowx=1:shadowy=1"
+                                           ":x=(main_w-text_w)/2:y=((main_h-text_h)/2-text_h),scale=640:360");
+    const kespCProcessResult made = kespRunProcess(
+        kespTestFfmpeg(),
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=1280x720:d=1", "-vf", graph,
+         "-pix_fmt", "yuv420p", "-c:v", "libx264", "-crf", "12", "file:" + referenceClip},
+        60000);
+    QVERIFY2(kespProcessMadeFile(made, referenceClip), made.standardError.constData());
+    const QImage drawn = kespFrameImage(referenceClip, 0.5);
+    QVERIFY(!drawn.isNull());
+
+    QRect exportBox;
+    QRect referenceBox;
+    const QImage black(size, QImage::Format_RGB32);
+    QImage blackFrame = black;
+    blackFrame.fill(Qt::black);
+    QVERIFY(differingPixels(late, blackFrame, &exportBox) > 100);
+    const int textPixels = differingPixels(drawn, blackFrame, &referenceBox);
+    QVERIFY(textPixels > 100);
+    // One character more, less or changed moves an edge of the text by
+    // about 20 px and changes hundreds of pixels.
+    const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+    QVERIFY2(near(exportBox.left(), referenceBox.left()) && near(exportBox.right(), referenceBox.right())
+                 && near(exportBox.top(), referenceBox.top()) && near(exportBox.bottom(), referenceBox.bottom()),
+             qPrintable(QStringLiteral("export %1,%2 %3x%4, reference %5,%6 %7x%8")
+                            .arg(exportBox.x()).arg(exportBox.y()).arg(exportBox.width()).arg(exportBox.height())
+                            .arg(referenceBox.x()).arg(referenceBox.y()).arg(referenceBox.width()).arg(referenceBox.height())));
+    const int different = differingPixels(late, drawn);
+    QVERIFY2(different < textPixels / 20, qPrintable(QStringLiteral("%1 of %2").arg(different).arg(textPixels)));
+    // Nothing was expanded: the text is the same early and late.
+    QCOMPARE(differingPixels(early, late), 0);
+}
+
+void TestExportServiceFf::logFolderBesideTheTarget()
+{
+    const QString folder = freshFolder(QStringLiteral("logged"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/ffmpeg_log")));
+    kespExportFixture scene(m_silent);
+    const QString target = folder + QStringLiteral("/out.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const QStringList logs = QDir(folder + QStringLiteral("/ffmpeg_log")).entryList(QDir::Files, QDir::Name);
+    // One file of standard error per run; standard output is dropped.
+    QCOMPARE(logs.size(), 3);
+    for (const char *tag : {"_errOut_cutRaw", "_errOut_rawAddAudio", "_errOut_convertExportVideo"})
+        QCOMPARE(logs.filter(QRegularExpression(QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}-ffmpeg") + QLatin1String(tag) + "\\.log$")).size(), 1);
+    QVERIFY(QFileInfo(folder + "/ffmpeg_log/" + logs.first()).size() > 0);
+}
+
+void TestExportServiceFf::liveWiringWithProgressDialog()
+{
+    // The main view's road: service on a thread of its own, the dialog on
+    // the GUI thread, everything connected as the view connects it.
+    kespExportFixture scene(m_sound);
+    scene.setParams(1, 1, 0, true);
+    scene.setTitle(QStringLiteral("Angriff"), 1000);
+    const QString target = freshFolder(QStringLiteral("live")) + QStringLiteral("/live.mp4");
+    auto *dialog = new kespCExportProgressWidget(target, scene.playlist, scene.playlist->getTotalExportVideoTime(),
+                                                 kespIConstants::EXPORTVIDEOFORMAT(0));
+    auto *service = new kespCStableExportService(scene.playlist, target, -1, -1, QString(), QString(), false);
+    auto *thread = new QThread();
+    QPointer<kespCStableExportService> alive(service);
+    QPointer<QThread> threadAlive(thread);
+    bool succeeded = false;
+    bool failed = false;
+    QObject::connect(service, &kespCStableExportService::incrementExportProgress, dialog,
+                     &kespCExportProgressWidget::incrementProgressValue);
+    QObject::connect(dialog, &QDialog::rejected, service, &kespCStableExportService::cancelExport);
+    QObject::connect(thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
+    QObject::connect(service, &kespCStableExportService::finishedSignal, thread, &QThread::quit);
+    QObject::connect(service, &kespCStableExportService::finishedSignal, service, &QObject::deleteLater);
+    QObject::connect(service, &kespCStableExportService::finishedSignal, dialog, &QWidget::close);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(service, &kespCStableExportService::successSignal, this, [&succeeded]() { succeeded = true; });
+    QObject::connect(service, &kespCStableExportService::failSignal, this, [&failed]() { failed = true; });
+    service->moveToThread(thread);
+    dialog->show();
+    thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(succeeded || failed, 90000);
+    QVERIFY(succeeded);
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull() && threadAlive.isNull(), 10000);
+    QVERIFY(!dialog->isVisible());
+    // title, scene, slow motion, and three joins for four pieces
+    QCOMPARE(dialog->findChild<ProgressCircle *>()->value(), 6);
+    delete dialog;
+    QVERIFY(qAbs(probeStreams(target).duration - scene.playlist->getTotalExportVideoTime() / 1000.0) < 0.3);
+}
+
+KESP_TEST_MAIN(TestExportServiceFf)
+#include "test_exportservice_ff.moc"
