@@ -695,8 +695,10 @@ bool kespCStableExportService::convertExportVideo()
         input = projectClipList->first();
     else if (mergeList && !mergeList->isEmpty())
         input = mergeList->first();
-    else
+    if (input.isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
         return false;
+    }
     QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(input)};
     args << getH264codecAttributes(true, false);
     if (!targetWantsMpegAudio())
