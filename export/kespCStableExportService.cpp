@@ -646,42 +646,28 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
     for (const QString &entry : qAsConst(*list))
         joinedMs += clipMediaMs.value(entry);
 
-    auto join = [&](const QString &first, const QString &second, const QString &output) {
-        const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
-                               QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"),
-                               QStringLiteral("concat:") + kespCSafePaths::ffmpegInput(first) + QLatin1Char('|')
-                                   + kespCSafePaths::ffmpegInput(second),
-                               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
-        return runFfmpeg(args, output, QStringLiteral("_errOut_mergeScenes"), joinedMs);
-    };
-
+    // One run over the whole list gives the stream the pairwise joins
+    // would build, without rewriting the running result for every clip.
+    // It keeps their name (A after an even number of pieces, else B) and
+    // counts their n - 1 steps.
+    QString concat = QStringLiteral("concat:");
+    for (int k = 0; k < list->size(); ++k)
+        concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(list->at(k));
+    const QString result = workFile(workStamp() + (list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
+                                                                         : QStringLiteral("-mergedOutputB.ts")));
     countProgressStep();
-    QString a = workFile(workStamp() + QStringLiteral("-mergedOutputA.ts"));
-    QString b;
-    if (!join(list->at(0), list->at(1), a))
+    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
+    if (!runFfmpeg(args, result, QStringLiteral("_errOut_mergeScenes"), joinedMs))
         return false;
-    for (int k = 2; k < list->size(); ++k) {
+    for (int k = 2; k < list->size(); ++k)
         countProgressStep();
-        if (!b.isEmpty()) {
-            a = workFile(workStamp() + QStringLiteral("-mergedOutputA.ts"));
-            if (!join(b, list->at(k), a))
-                return false;
-            QFile::remove(b);
-            b.clear();
-        } else {
-            b = workFile(workStamp() + QStringLiteral("-mergedOutputB.ts"));
-            if (!join(a, list->at(k), b))
-                return false;
-            QFile::remove(a);
-            a.clear();
-        }
-    }
     const QSet<QString> joined(list->cbegin(), list->cend());
     for (const QString &entry : joined)
         QFile::remove(entry);
     list->clear();
     splitterCache.clear();
-    const QString result = a.isEmpty() ? b : a;
     clipMediaMs.insert(result, joinedMs);
     list->append(result);
     return !isCanceled();
