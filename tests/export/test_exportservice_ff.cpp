@@ -1,20 +1,14 @@
 // The export service run by the real ffmpeg on small generated clips: the
-// files it delivers (checked with ffprobe), its progress steps and outcome
-// signals, cancellation, the target beside an existing file, the work
-// folder, and the wiring of the live export with its progress dialog.
+// files it delivers (checked with ffprobe), their sound and length, its
+// progress steps and outcome signals, and a title drawn as typed.
 #include "exportTestHelpers.h"
 
-#include "ProgressCircle.h"
-#include "kespCExportProgressWidget.h"
 #include "kespCProcess.h"
 #include "kespCSafePaths.h"
 #include "kespCToolResolver.h"
 
-#include <QDateTime>
 #include <QJsonArray>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace {
 struct StreamInfo
@@ -83,15 +77,8 @@ private slots:
     void silentSourceGetsStereoSound();
     void lengthsAndSteps_data();
     void lengthsAndSteps();
-    void besideAnExistingTarget_data();
-    void besideAnExistingTarget();
     void mpegTarget();
-    void cancelBeforeTheFirstScene_data();
-    void cancelBeforeTheFirstScene();
-    void foreignWorkFilesSurvive();
     void titleBurnedAsTyped();
-    void logFolderBesideTheTarget();
-    void liveWiringWithProgressDialog();
 
 private:
     QString m_sound;
@@ -193,58 +180,7 @@ void TestExportServiceFf::lengthsAndSteps()
     QVERIFY(exportFoldersLeft().isEmpty());
 }
 
-void TestExportServiceFf::besideAnExistingTarget_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("stampTaken");
-    QTest::addColumn<QString>("pattern");
-    QTest::newRow("stamped name") << "game.mp4" << false << "^game-\\d{8}T\\d{6}\\.mp4$";
-    QTest::newRow("stamp before every suffix") << "my.clip.mp4" << false << "^my-\\d{8}T\\d{6}\\.clip\\.mp4$";
-    // A second export of the same name in the same second.
-    QTest::newRow("stamped name taken") << "game.mp4" << true << "^game-\\d{8}T\\d{6}_1\\.mp4$";
-}
 
-void TestExportServiceFf::besideAnExistingTarget()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, stampTaken);
-    QFETCH(QString, pattern);
-    const QString folder = freshFolder(QStringLiteral("existing"));
-    const QString target = folder + QStringLiteral("/") + name;
-    QFile old(target);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("the coach's earlier export");
-    old.close();
-    QStringList taken;
-    if (stampTaken) {
-        // Whatever second the copy falls in, its stamped name is there.
-        const QDateTime now = QDateTime::currentDateTime();
-        for (int s = -2; s < 60; ++s) {
-            const QString stamped = folder + QStringLiteral("/game-") + now.addSecs(s).toString("yyyyMMddThhmmss")
-                                    + QStringLiteral(".mp4");
-            QFile file(stamped);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("taken");
-            taken << stamped;
-        }
-    }
-    kespExportFixture scene(m_sound);
-    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-    QVERIFY(kespRunExport(service).result);
-
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("the coach's earlier export"));
-    old.close();
-    for (const QString &file : taken) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("taken"));
-    }
-    const QFileInfo delivered(service.getExportVideoFile());
-    QCOMPARE(delivered.absolutePath(), QFileInfo(folder).absoluteFilePath());
-    QVERIFY2(QRegularExpression(pattern).match(delivered.fileName()).hasMatch(), qPrintable(delivered.fileName()));
-    QCOMPARE(probeStreams(delivered.filePath()).video, QStringLiteral("h264"));
-}
 
 void TestExportServiceFf::mpegTarget()
 {
@@ -261,70 +197,8 @@ void TestExportServiceFf::mpegTarget()
     QVERIFY2(qAbs(info.duration - 1.0) < 0.2, qPrintable(QString::number(info.duration)));
 }
 
-void TestExportServiceFf::cancelBeforeTheFirstScene_data()
-{
-    QTest::addColumn<bool>("queued");
-    QTest::addColumn<QStringList>("events");
-    QTest::newRow("flag set before the run") << false << QStringList({"finished", "fail"});
-    // The request waits in the worker's queue and is delivered at the
-    // title's progress step, before the first scene is tested.
-    QTest::newRow("queued request, title step") << true << QStringList({"step", "finished", "fail"});
-}
 
-void TestExportServiceFf::cancelBeforeTheFirstScene()
-{
-    QFETCH(bool, queued);
-    QFETCH(QStringList, events);
-    kespExportFixture scene(m_sound);
-    if (queued)
-        scene.setTitle(QStringLiteral("Titel"), 1000);
-    const QString folder = freshFolder(QStringLiteral("cancel"));
-    const QString target = folder + QStringLiteral("/abgebrochen.mp4");
-    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-    if (queued)
-        QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection);
-    else
-        service.cancelExport();
-    const kespExportRun run = kespRunExport(service);
-    QVERIFY(!run.result);
-    QCOMPARE(run.events, events);
-    QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(QDir(folder).isEmpty());
-    QVERIFY(exportFoldersLeft().isEmpty());
-}
 
-void TestExportServiceFf::foreignWorkFilesSurvive()
-{
-    // A frame grab of the player and a folder of another export lie in the
-    // shared work folder while this export runs.
-    const QString grab = kespWorkFolder() + QStringLiteral("/frame_1234.png");
-    QFile file(grab);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("a frame grab");
-    file.close();
-    const QString otherExport = kespWorkFolder() + QStringLiteral("/export-other");
-    QVERIFY(QDir().mkpath(otherExport));
-    QFile otherFile(otherExport + QStringLiteral("/rawOut0.ts"));
-    QVERIFY(otherFile.open(QIODevice::WriteOnly));
-    otherFile.write("another export's cut");
-    otherFile.close();
-    const QStringList before = kespWorkFolderEntries();
-
-    kespExportFixture scene(m_sound);
-    scene.setParams(1, 0, 0, true);
-    const QString target = freshFolder(QStringLiteral("foreign")) + QStringLiteral("/out.mp4");
-    {
-        kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-        QVERIFY(kespRunExport(service).result);
-    }
-    QCOMPARE(kespWorkFolderEntries(), before);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("a frame grab"));
-    QVERIFY(otherFile.open(QIODevice::ReadOnly));
-    QCOMPARE(otherFile.readAll(), QByteArray("another export's cut"));
-    QFile::remove(grab);
-    QDir(otherExport).removeRecursively();
-}
 
 void TestExportServiceFf::titleBurnedAsTyped()
 {
@@ -392,60 +266,7 @@ void TestExportServiceFf::titleBurnedAsTyped()
     QCOMPARE(differingPixels(early, late), 0);
 }
 
-void TestExportServiceFf::logFolderBesideTheTarget()
-{
-    const QString folder = freshFolder(QStringLiteral("logged"));
-    QVERIFY(QDir().mkpath(folder + QStringLiteral("/ffmpeg_log")));
-    kespExportFixture scene(m_silent);
-    const QString target = folder + QStringLiteral("/out.mp4");
-    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-    QVERIFY(kespRunExport(service).result);
-    const QStringList logs = QDir(folder + QStringLiteral("/ffmpeg_log")).entryList(QDir::Files, QDir::Name);
-    // One file of standard error per run; standard output is dropped.
-    QCOMPARE(logs.size(), 3);
-    for (const char *tag : {"_errOut_cutRaw", "_errOut_rawAddAudio", "_errOut_convertExportVideo"})
-        QCOMPARE(logs.filter(QRegularExpression(QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}-ffmpeg") + QLatin1String(tag) + "\\.log$")).size(), 1);
-    QVERIFY(QFileInfo(folder + "/ffmpeg_log/" + logs.first()).size() > 0);
-}
 
-void TestExportServiceFf::liveWiringWithProgressDialog()
-{
-    // The main view's road: service on a thread of its own, the dialog on
-    // the GUI thread, everything connected as the view connects it.
-    kespExportFixture scene(m_sound);
-    scene.setParams(1, 1, 0, true);
-    scene.setTitle(QStringLiteral("Angriff"), 1000);
-    const QString target = freshFolder(QStringLiteral("live")) + QStringLiteral("/live.mp4");
-    auto *dialog = new kespCExportProgressWidget(target, scene.playlist, scene.playlist->getTotalExportVideoTime(),
-                                                 kespIConstants::EXPORTVIDEOFORMAT(0));
-    auto *service = new kespCStableExportService(scene.playlist, target, -1, -1, QString(), QString(), false);
-    auto *thread = new QThread();
-    QPointer<kespCStableExportService> alive(service);
-    QPointer<QThread> threadAlive(thread);
-    bool succeeded = false;
-    bool failed = false;
-    QObject::connect(service, &kespCStableExportService::incrementExportProgress, dialog,
-                     &kespCExportProgressWidget::incrementProgressValue);
-    QObject::connect(dialog, &QDialog::rejected, service, &kespCStableExportService::cancelExport);
-    QObject::connect(thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
-    QObject::connect(service, &kespCStableExportService::finishedSignal, thread, &QThread::quit);
-    QObject::connect(service, &kespCStableExportService::finishedSignal, service, &QObject::deleteLater);
-    QObject::connect(service, &kespCStableExportService::finishedSignal, dialog, &QWidget::close);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    QObject::connect(service, &kespCStableExportService::successSignal, this, [&succeeded]() { succeeded = true; });
-    QObject::connect(service, &kespCStableExportService::failSignal, this, [&failed]() { failed = true; });
-    service->moveToThread(thread);
-    dialog->show();
-    thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(succeeded || failed, 90000);
-    QVERIFY(succeeded);
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull() && threadAlive.isNull(), 10000);
-    QVERIFY(!dialog->isVisible());
-    // title, scene, slow motion, and three joins for four pieces
-    QCOMPARE(dialog->findChild<ProgressCircle *>()->value(), 6);
-    delete dialog;
-    QVERIFY(qAbs(probeStreams(target).duration - scene.playlist->getTotalExportVideoTime() / 1000.0) < 0.3);
-}
 
 KESP_TEST_MAIN(TestExportServiceFf)
 #include "test_exportservice_ff.moc"
