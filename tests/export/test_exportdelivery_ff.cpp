@@ -43,8 +43,9 @@ private slots:
     void initTestCase();
     void besideAnExistingTarget_data();
     void besideAnExistingTarget();
-    void cancelBeforeTheFirstScene_data();
-    void cancelBeforeTheFirstScene();
+    void cancel_data();
+    void cancel();
+    void cancelDuringTheFinalEncode();
     void foreignWorkFilesSurvive();
     void logFolderBesideTheTarget();
     void liveWiringWithProgressDialog();
@@ -122,29 +123,42 @@ void TestExportDeliveryFf::besideAnExistingTarget()
     QCOMPARE(videoCodec(delivered.filePath()), QStringLiteral("h264"));
 }
 
-void TestExportDeliveryFf::cancelBeforeTheFirstScene_data()
+void TestExportDeliveryFf::cancel_data()
 {
-    QTest::addColumn<bool>("queued");
+    QTest::addColumn<int>("atStep");   // 0: flag set before the run, -1: request queued before it
+    QTest::addColumn<bool>("title");
+    QTest::addColumn<int>("repeat");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("flag set before the run") << false << QStringList({"finished", "fail"});
+    QTest::newRow("flag set before the first scene") << 0 << false << 0 << QStringList({"finished", "fail"});
     // The request waits in the worker's queue and is delivered at the
     // title's progress step, before the first scene is tested.
-    QTest::newRow("queued request, title step") << true << QStringList({"step", "finished", "fail"});
+    QTest::newRow("request queued before the first scene")
+        << -1 << true << 0 << QStringList({"step", "finished", "fail"});
+    // Delivered at the join's step: the join ends, then the export stops.
+    QTest::newRow("request at the join") << 2 << false << 1 << QStringList({"step", "step", "finished", "fail"});
 }
 
-void TestExportDeliveryFf::cancelBeforeTheFirstScene()
+void TestExportDeliveryFf::cancel()
 {
-    QFETCH(bool, queued);
+    QFETCH(int, atStep);
+    QFETCH(bool, title);
+    QFETCH(int, repeat);
     QFETCH(QStringList, events);
     kespExportFixture scene(m_sound);
-    if (queued)
+    scene.setParams(repeat, 0, 0, true);
+    if (title)
         scene.setTitle(QStringLiteral("Titel"), 1000);
     const QString folder = freshFolder(QStringLiteral("cancel"));
     const QString target = folder + QStringLiteral("/abgebrochen.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-    if (queued)
+    int steps = 0;
+    QObject::connect(&service, &kespCStableExportService::incrementExportProgress, &service, [&]() {
+        if (++steps == atStep)
+            QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection);
+    });
+    if (atStep == -1)
         QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection);
-    else
+    else if (atStep == 0)
         service.cancelExport();
     const kespExportRun run = kespRunExport(service);
     QVERIFY(!run.result);
@@ -152,6 +166,22 @@ void TestExportDeliveryFf::cancelBeforeTheFirstScene()
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QDir(folder).isEmpty());
     QVERIFY(exportFoldersLeft().isEmpty());
+}
+
+void TestExportDeliveryFf::cancelDuringTheFinalEncode()
+{
+    // The request arrives when the service processes its queue right before
+    // the final encode; the encode and the copy are not cancellable, so the
+    // file is still delivered.
+    kespExportFixture scene(m_sound);
+    const QString target = freshFolder(QStringLiteral("late-cancel")) + QStringLiteral("/spaet.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QObject::connect(&service, &kespCStableExportService::startAutoIncrementation, &service,
+                     [&service]() { QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection); });
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(run.result);
+    QCOMPARE(run.events, QStringList({"step", "auto", "finished", "success"}));
+    QVERIFY(QFileInfo(target).size() > 0);
 }
 
 void TestExportDeliveryFf::foreignWorkFilesSurvive()

@@ -77,7 +77,10 @@ private slots:
     void silentSourceGetsStereoSound();
     void lengthsAndSteps_data();
     void lengthsAndSteps();
-    void mpegTarget();
+    void containers_data();
+    void containers();
+    void titleBackground_data();
+    void titleBackground();
     void titleBurnedAsTyped();
 
 private:
@@ -182,23 +185,75 @@ void TestExportServiceFf::lengthsAndSteps()
 
 
 
-void TestExportServiceFf::mpegTarget()
+void TestExportServiceFf::containers_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("audio");
+    QTest::newRow("AVI") << "szene.AVI" << 1 << "aac";
+    QTest::newRow("MOV") << "szene.mov" << 2 << "aac";
     // The MPEG program stream takes no AAC; the file must hold sound it can
     // carry rather than come out empty.
+    QTest::newRow("MPEG") << "szene.mpg" << 3 << "mp2";
+}
+
+void TestExportServiceFf::containers()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(QString, audio);
     kespExportFixture scene(m_sound);
-    scene.setParams(0, 0, 2, true, kespIConstants::EXPORTVIDEOFORMAT(3));
-    const QString target = freshFolder(QStringLiteral("mpeg")) + QStringLiteral("/szene.mpg");
+    scene.setParams(0, 0, 2, true, kespIConstants::EXPORTVIDEOFORMAT(format));
+    const QString target = freshFolder(QStringLiteral("containers")) + QStringLiteral("/") + name;
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     QVERIFY(kespRunExport(service).result);
     const StreamInfo info = probeStreams(target);
     QCOMPARE(info.video, QStringLiteral("h264"));
-    QCOMPARE(info.audio, QStringLiteral("mp2"));
+    QCOMPARE(info.audio, audio);
     QVERIFY2(qAbs(info.duration - 1.0) < 0.2, qPrintable(QString::number(info.duration)));
 }
 
+void TestExportServiceFf::titleBackground_data()
+{
+    QTest::addColumn<QString>("cardImage");    // colour of a picture, "gone", or none
+    QTest::addColumn<QString>("overrideImage");
+    QTest::addColumn<QString>("textColour");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("the card's picture") << "red" << "" << "white" << QColor(Qt::red);
+    QTest::newRow("the override wins") << "red" << "blue" << "white" << QColor(Qt::blue);
+    QTest::newRow("picture gone, red text on white") << "gone" << "" << "red" << QColor(Qt::white);
+}
 
-
+void TestExportServiceFf::titleBackground()
+{
+    QFETCH(QString, cardImage);
+    QFETCH(QString, overrideImage);
+    QFETCH(QString, textColour);
+    QFETCH(QColor, background);
+    const QString folder = freshFolder(QStringLiteral("backgrounds"));
+    auto picture = [&](const QString &colour) {
+        if (colour.isEmpty())
+            return QString();
+        const QString path = folder + QStringLiteral("/") + colour + QStringLiteral(" [1], a:b.png");
+        QImage image(800, 450, QImage::Format_RGB32);
+        image.fill(colour == QLatin1String("gone") ? QColor(Qt::green) : QColor(colour));
+        image.save(path);
+        return path;
+    };
+    const QString card = picture(cardImage);
+    const QString override = picture(overrideImage);
+    if (cardImage == QLatin1String("gone"))
+        QFile::remove(card);
+    kespExportFixture scene(m_sound);
+    scene.playlist->setPlaylistTitle(new kespCPlaylistTitle(QStringLiteral("T"), QString(), 1000, textColour,
+                                                            QStringLiteral("left"), QStringLiteral("top"), card));
+    const QString target = folder + QStringLiteral("/out.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), override, false);
+    QVERIFY(kespRunExport(service).result);
+    QVERIFY(qAbs(probeStreams(target).duration - 2.0) < 0.2);
+    const QColor seen = kespFrameColor(target, 0.5);
+    QVERIFY2(kespColorDistance(seen, background) < 60, qPrintable(seen.name()));
+}
 
 void TestExportServiceFf::titleBurnedAsTyped()
 {
