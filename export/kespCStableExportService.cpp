@@ -107,6 +107,8 @@ bool kespCStableExportService::startExportProcess()
     if (createExportFolder())
         result = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
     removeExportFolder();
+    if (result)
+        emit deliveredSignal(exportVideoFile);
     emit finishedSignal();
     if (result)
         emit successSignal();

@@ -66,8 +66,9 @@ public:
     };
     void setChildTimeouts(const ChildTimeouts& timeouts) { childTimeouts = timeouts; }
 
-    // Where the delivered video ended up (the target, or the stamped name
-    // beside an existing file); meaningful after successSignal().
+    // Where the delivered video ended up; meaningful after the run. A
+    // receiver on another thread takes it from deliveredSignal() instead:
+    // the live wiring deletes the service when it has finished.
     QString getExportVideoFile() const { return exportVideoFile; }
 
     // "hh:mm:ss.zzz" for ffmpeg; hours go past 23 for long media, negative
@@ -81,6 +82,9 @@ signals:
     void successSignal();
     void failSignal();
     void startAutoIncrementation();
+    // Before finishedSignal() of a delivered export: where the file went
+    // (the target, or the stamped name beside an existing file).
+    void deliveredSignal(QString exportVideoFile);
 
 public slots:
     void cancelExport();

@@ -48,12 +48,13 @@ struct kespExportFixture
     }
 };
 
-// What the service reported, in order: "step", "finished", "success",
-// "fail", "auto".
+// What the service reported, in order: "step", "auto", "delivered",
+// "finished", "success", "fail".
 struct kespExportRun
 {
     bool result = false;
     QStringList events;
+    QString delivered;
 };
 
 inline kespExportRun kespRunExport(kespCStableExportService &service)
@@ -64,6 +65,10 @@ inline kespExportRun kespRunExport(kespCStableExportService &service)
     QObject::connect(&service, &kespCStableExportService::successSignal, [&run]() { run.events << "success"; });
     QObject::connect(&service, &kespCStableExportService::failSignal, [&run]() { run.events << "fail"; });
     QObject::connect(&service, &kespCStableExportService::startAutoIncrementation, [&run]() { run.events << "auto"; });
+    QObject::connect(&service, &kespCStableExportService::deliveredSignal, [&run](const QString &file) {
+        run.events << "delivered";
+        run.delivered = file;
+    });
     run.result = service.startExportProcess();
     QObject::disconnect(&service, nullptr, nullptr, nullptr);
     return run;

@@ -107,7 +107,9 @@ void TestExportDeliveryFf::besideAnExistingTarget()
     }
     kespExportFixture scene(m_sound);
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-    QVERIFY(kespRunExport(service).result);
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(run.result);
+    QCOMPARE(run.delivered, service.getExportVideoFile());
 
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the coach's earlier export"));
@@ -180,7 +182,7 @@ void TestExportDeliveryFf::cancelDuringTheFinalEncode()
                      [&service]() { QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection); });
     const kespExportRun run = kespRunExport(service);
     QVERIFY(run.result);
-    QCOMPARE(run.events, QStringList({"step", "auto", "finished", "success"}));
+    QCOMPARE(run.events, QStringList({"step", "auto", "delivered", "finished", "success"}));
     QVERIFY(QFileInfo(target).size() > 0);
 }
 
@@ -249,6 +251,9 @@ void TestExportDeliveryFf::liveWiringWithProgressDialog()
     QPointer<QThread> threadAlive(thread);
     bool succeeded = false;
     bool failed = false;
+    QString delivered;
+    QObject::connect(service, &kespCStableExportService::deliveredSignal, this,
+                     [&delivered](const QString &file) { delivered = file; });
     QObject::connect(service, &kespCStableExportService::incrementExportProgress, dialog,
                      &kespCExportProgressWidget::incrementProgressValue);
     QObject::connect(dialog, &QDialog::rejected, service, &kespCStableExportService::cancelExport);
@@ -264,6 +269,7 @@ void TestExportDeliveryFf::liveWiringWithProgressDialog()
     thread->start();
     QTRY_VERIFY_WITH_TIMEOUT(succeeded || failed, 90000);
     QVERIFY(succeeded);
+    QCOMPARE(delivered, target);
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull() && threadAlive.isNull(), 10000);
     QVERIFY(!dialog->isVisible());
     // title, scene, slow motion, and three joins for four pieces

@@ -110,7 +110,8 @@ void TestExportServiceFf::oneScene()
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     const kespExportRun run = kespRunExport(service);
     QVERIFY(run.result);
-    QCOMPARE(run.events, QStringList({"step", "auto", "finished", "success"}));
+    QCOMPARE(run.events, QStringList({"step", "auto", "delivered", "finished", "success"}));
+    QCOMPARE(run.delivered, target);
     QCOMPARE(service.getExportVideoFile(), target);
     const StreamInfo info = probeStreams(target);
     QCOMPARE(info.video, QStringLiteral("h264"));
