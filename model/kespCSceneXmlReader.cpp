@@ -311,7 +311,7 @@ kespCPlaylist *kespCSceneXmlReader::readPlaylist(const QDomElement &element, con
         || !reader.integer(paramsElement, QStringLiteral("slowMotionParam"), slowParam)
         || !reader.flag(paramsElement, QStringLiteral("slowMotionFirst"), slowFirst))
         return nullptr;
-    if (format < 0 || format > 5) {
+    if (format < kespIConstants::EXPORT_MP4 || format > kespIConstants::EXPORT_IPAD) {
         reader.fail(QStringLiteral("Unbekanntes Exportformat %1 in kespPlaylistExportParams").arg(format));
         return nullptr;
     }

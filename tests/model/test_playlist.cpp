@@ -70,7 +70,7 @@ void TestPlaylist::exportParamsDefaultsAndValues()
     QCOMPARE(defaults.getSlowMotionParam(), 2);
     QCOMPARE(defaults.showSlowMotionFirst(), true);
 
-    kespCPlaylistExportParams given(kespIConstants::EXPORTVIDEOFORMAT(1), 4, 2, 3, 1, false);
+    kespCPlaylistExportParams given(kespIConstants::EXPORT_AVI, 4, 2, 3, 1, false);
     QCOMPARE(int(given.getExportVideoFormat()), 1);
     QCOMPARE(given.getExportQuality(), 4);
     QCOMPARE(given.getRepeatNumber(), 2);
@@ -78,7 +78,7 @@ void TestPlaylist::exportParamsDefaultsAndValues()
     QCOMPARE(given.getSlowMotionParam(), 1);
     QCOMPARE(given.showSlowMotionFirst(), false);
 
-    kespCPlaylistExportParams odd(kespIConstants::EXPORTVIDEOFORMAT(0), 3, -1, 0, 7, true);
+    kespCPlaylistExportParams odd(kespIConstants::EXPORT_MP4, 3, -1, 0, 7, true);
     QCOMPARE(odd.getRepeatNumber(), -1);
     QCOMPARE(odd.getExportQuality(), 3);
     QCOMPARE(odd.getSlowMotionParam(), 7);
