@@ -10,10 +10,12 @@
 #include "kespCSingleApplication.h"
 #include "kespIPathConfig.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QMainWindow>
 #include <QSettings>
 #include <QStandardPaths>
