@@ -79,6 +79,10 @@ void kespCEasyPlayerControlWidget::init()
     m_exportButton = new kespCPushButton(kespIIconFactory::EXPORTICON, kespCPushButton::SIZE_025, this);
     // The export runs through the E key.
     m_exportButton->setVisible(false);
+    // A click leaves the keyboard focus where it was: in the drawing view
+    // while drawing, whose tool keys act only there.
+    for (kespCPushButton* button : findChildren<kespCPushButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
 
     m_controlPanel = new QGroupBox(this);
     m_controlPanel->setObjectName(QStringLiteral("vpControlPanel"));
@@ -99,6 +103,7 @@ void kespCEasyPlayerControlWidget::init()
     m_rateSlider = new kespCPlayrateSlider(m_controlPanel);
     m_rateSlider->setFixedHeight(40);
     m_rateSlider->setFixedWidth(60);
+    m_rateSlider->setFocusPolicy(Qt::NoFocus);
 
     const int d = int(0.5 * s);
     const int e = int(0.5 * d);

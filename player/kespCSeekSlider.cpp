@@ -39,6 +39,8 @@ void kespCSeekSlider::init()
         + QStringLiteral(";border: 0px solid #777;height: 4px;border-radius: 4px;}QSlider::sub-page:horizontal:hover "
                          "{background:")
         + kespDARKBLUE + QStringLiteral(";border: 0px solid #777;height: 8px;border-radius: 4px;}"));
+    // The window's keys seek; the slider takes no focus from the drawing view.
+    setFocusPolicy(Qt::NoFocus);
     connect(&m_model, &kespCVideoPlayerStateModel::updateTime, this, &kespCSeekSlider::sliderTick);
     connect(this, &QSlider::valueChanged, this, &kespCSeekSlider::seekVideo);
 }

@@ -15,6 +15,7 @@
 #include "kespCExportWidget.h"
 #include "kespCPushButton.h"
 #include "kespCQtAVGraphicsPaint.h"
+#include "kespCSeekSlider.h"
 #include "kespCTacticWidget.h"
 #include "kespCToolResolver.h"
 #include "kespCVideoPlayerStateModel.h"
@@ -283,6 +284,10 @@ void TestMainView::drawing()
 
     // While drawing T chooses the text tool and does not open the board;
     // Ctrl+T still would.
+    // A click on the transport bar leaves the focus in the drawing view.
+    QTest::mouseClick(m_view->controlWidget()->soundButton(), Qt::LeftButton);
+    QTest::mouseClick(m_view->seekSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 2));
+    QVERIFY(container->isAncestorOf(QApplication::focusWidget()));
     key(Qt::Key_T);
     QVERIFY(!m_view->isTacticsModeOn());
     QCOMPARE(container->getDrawControlBar()->getCurrentMode(), kespCQtAVGraphicsPaint::GRAPHICS_TEXT);
