@@ -97,6 +97,8 @@ class TestMainView : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void shortcutTable();
+    void beforeAVideo();
     void ignoredPaths_data();
     void ignoredPaths();
     void opensAndPlays();
@@ -108,6 +110,7 @@ private slots:
     void exportScene();
     void exportCancelled();
     void exportFails();
+    void separateWindow();
     void closingEndsEverything();
 
 private:
@@ -166,6 +169,43 @@ bool TestMainView::waitPlaying(qint64 beyond)
         QTest::qWait(20);
     }
     return false;
+}
+
+void TestMainView::shortcutTable()
+{
+    const QStringList expected{"Space", "Up", "Down", "Return", "Backspace", "Esc", "Right", "Left", "M", "S",
+                               "B", "Ctrl+P", "P", "Ctrl+T", "T", "E", "F"};
+    QStringList keys;
+    for (QShortcut* s : m_view->shortcuts()) {
+        keys << s->key().toString();
+        QCOMPARE(s->context(), Qt::WindowShortcut);
+        QCOMPARE(s->parent(), m_view);
+    }
+    QCOMPARE(keys, expected);
+    QVERIFY(qApp->styleSheet().startsWith(QStringLiteral("QMainWindow {background: rgb(127,127,127);}")));
+    QVERIFY(qApp->styleSheet().endsWith(QStringLiteral("QWidget #controlBox {border-radius:5px;background-color: "
+                                                       " rgb(127,127,127);}")));
+    QCOMPARE(m_view->focusPolicy(), Qt::ClickFocus);
+}
+
+void TestMainView::beforeAVideo()
+{
+    // P without a video does nothing; F never does anything.
+    key(Qt::Key_P);
+    QVERIFY(!m_view->isPaintModeOn());
+    key(Qt::Key_F);
+    QCOMPARE(model()->getState(), Model::STOPPED);
+    // The board needs no video, and neither does drawing on it.
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    QTRY_VERIFY(m_view->player()->getTacticWidget()->isVisible());
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    // Leaving the board without a video ends drawing as well.
+    key(Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
 }
 
 void TestMainView::ignoredPaths_data()
@@ -469,6 +509,27 @@ void TestMainView::exportFails()
     // No export folder is left in the work folder.
     const QString work = kespCStdTempFolderConfig::getInstance()->getPath();
     QCOMPARE(QDir(work).entryList(QStringList{QStringLiteral("export-*")}, QDir::Dirs), QStringList());
+}
+
+void TestMainView::separateWindow()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    key(Qt::Key_B);
+    QVERIFY(m_view->player()->isPlayerSeparated());
+    QCOMPARE(m_view->controlWidget()->beamerButton()->iconType(), kespIIconFactory::BEAMEROFFICON);
+    QVERIFY(m_view->player()->separationWindow());
+    QTRY_VERIFY(m_view->player()->separationWindow()->isVisible());
+    // The keys of the main window still drive the player.
+    if (!QTest::qWaitForWindowActive(m_window)) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    key(Qt::Key_B);
+    QVERIFY(!m_view->player()->isPlayerSeparated());
+    QCOMPARE(m_view->controlWidget()->beamerButton()->iconType(), kespIIconFactory::BEAMERONICON);
+    if (model()->getState() != Model::PLAYING)
+        key(Qt::Key_Space);
+    QVERIFY(waitPlaying(0));
 }
 
 void TestMainView::closingEndsEverything()
