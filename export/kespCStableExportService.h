@@ -77,8 +77,9 @@ public:
     static QString toTimeArgument(qint64 ms);
 
     // A playlist name as a file or folder name inside a target folder: no
-    // separator, "..", "|" or control character survives, and an empty name
-    // becomes "Kapitel_" and the 1-based number in three digits.
+    // separator, "..", "|" or control character survives, and a name without
+    // a letter or digit becomes "Kapitel_" and the 1-based number in three
+    // digits.
     static QString chapterFileName(const QString& name, int number);
     // Extension of the files of the project modes 1 and 2, with its dot.
     static QString projectExtension(int exportVideoFormat);

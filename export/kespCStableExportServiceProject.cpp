@@ -103,9 +103,12 @@ QString kespCStableExportService::chapterFileName(const QString &name, int numbe
     while (safe.endsWith(QLatin1Char('.')) || safe.endsWith(QLatin1Char(' ')))
         safe.chop(1);
     safe = safe.left(CHAPTER_NAME_MAX).trimmed();
-    if (safe.isEmpty())
-        return QStringLiteral("Kapitel_") + threeDigits(number);
-    return safe;
+    // What is left of a name of nothing but marks ("..", "|") says nothing.
+    for (const QChar c : qAsConst(safe)) {
+        if (c.isLetterOrNumber())
+            return safe;
+    }
+    return QStringLiteral("Kapitel_") + threeDigits(number);
 }
 
 QString kespCStableExportService::projectExtension(int exportVideoFormat)
