@@ -146,6 +146,17 @@ QWidget* kespCExportWidget::createDrawingsTab()
     splitterGrid->addWidget(m_splitterFileEdit, 3, 1, Qt::AlignLeft);
     splitterGrid->addWidget(m_splitterFileButton, 3, 2, Qt::AlignLeft);
 
+    // One label column for both boxes, so that their fields line up.
+    int labelWidth = 0;
+    for (QGridLayout* grid : {drawingsGrid, splitterGrid}) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (QLayoutItem* item = grid->itemAtPosition(row, 0))
+                labelWidth = qMax(labelWidth, item->sizeHint().width());
+        }
+    }
+    drawingsGrid->setColumnMinimumWidth(0, labelWidth);
+    splitterGrid->setColumnMinimumWidth(0, labelWidth);
+
     layout->addWidget(drawingsBox);
     layout->addWidget(splitterBox);
     layout->addStretch();
