@@ -14,7 +14,6 @@
 #include <QTransform>
 
 #include <climits>
-#include <cmath>
 #include <exception>
 
 #include "kespCAnimationKeyFrames.h"

@@ -15,6 +15,7 @@
 #include "kespIVideoPlayer.h"
 #include "kespTestSupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -240,6 +241,8 @@ void TestAnimRecorder::windowAndReady()
         QVERIFY(rig.tag->addDrawingAnimation(drawing(d.first, d.second)));
 
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::MPV, rig.surface.view, true);
+    // Whoever takes the document frees it; here nobody does.
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     QCOMPARE(recorder.getWindowStart(), windowStart);
     QCOMPARE(recorder.getWindowEnd(), windowEnd);
     QCOMPARE(recorder.getCurrentTime(), current);
@@ -281,6 +284,7 @@ void TestAnimRecorder::steps()
     QVERIFY(rig.surface.ok);
     rig.drawArrow();
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::MPV, rig.surface.view, true);
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     for (qint64 t : stored) {
         recorder.setCurrentTime(t);
         recorder.on_saveDrawing();
@@ -316,6 +320,7 @@ void TestAnimRecorder::playerKindZeroReadsBack()
     rig.player.follow = FakePlayer::BEHIND;
     rig.drawArrow();
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::VIDEOPLAYERTYPE(kind), rig.surface.view, true);
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     QSignalSpy frames(&recorder, &kespCAnimationRecorder::sig_jumpToFrame);
     recorder.on_jumpForward();
     QCOMPARE(rig.player.seeks, QList<qint64>{5500});
@@ -333,6 +338,7 @@ void TestAnimRecorder::backwardStoresOnlyAfterAMove()
     kespCAnimationLineItem* arrow = rig.drawArrow();
     QVERIFY(arrow);
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::MPV, rig.surface.view, true);
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     kespCDrawingAnimation* document = recorder.getDrawingAnimation();
     QVERIFY(document);
 
@@ -365,6 +371,7 @@ void TestAnimRecorder::jumpMovesTheItems()
     kespCAnimationLineItem* arrow = rig.drawArrow(QPoint(100, 100), QPoint(200, 100));
     QVERIFY(arrow);
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::MPV, rig.surface.view, true);
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     const QPointF first = arrow->getCurrentPosition();
 
     recorder.on_jumpForward(); // key frame at 5000, now 5500
@@ -402,6 +409,7 @@ void TestAnimRecorder::groupMembersGetTheKeyFrames()
     rig.drawArrow(QPoint(100, 250), QPoint(300, 250));
 
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::MPV, rig.surface.view, true);
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     recorder.on_saveDrawing();
     const QList<kespIAnimationObject*> copies = recorder.getDrawingAnimation()->getObjectList();
     QCOMPARE(copies.size(), 4);
@@ -518,6 +526,7 @@ void TestAnimRecorder::newViewReplacesTheDocument()
     QVERIFY(rig.surface.ok);
     rig.drawArrow();
     kespCAnimationRecorder recorder(rig.model.get(), kespIVideoPlayer::MPV, rig.surface.view, true);
+    const auto freeDocument = qScopeGuard([&] { recorder.clearAnimation(); });
     recorder.on_saveDrawing();
     const QList<kespIAnimationObject*> copies = recorder.getDrawingAnimation()->getObjectList();
     QCOMPARE(copies.size(), 1);
