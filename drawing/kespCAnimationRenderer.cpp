@@ -417,17 +417,22 @@ bool kespCAnimationRenderer::runFfmpegStep(const QStringList& arguments, const Q
     const qint64 mediaMs = m_animation ? qMax<qint64>(0, m_animation->getAnimationDuration()) : 0;
     const int bound = int(qBound<qint64>(1, qint64(m_timeouts.baseMs) + qint64(m_timeouts.msPerMediaMs) * mediaMs,
                                          INT_MAX));
-    const kespCProcessResult result = kespRunProcess(m_ffmpegPath, arguments, bound);
+    kespCProcessChannels channels;
+    channels.standardOutputFile = getFFMPEGlogPath(QStringLiteral("stdOut"));
+    // Without a log folder the error output stays here, for the log line.
     const QString logPath = getFFMPEGlogPath(logName);
-    if (logPath != QProcess::nullDevice()) {
-        QFile log(logPath);
-        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            log.write(result.standardError);
-    }
+    if (logPath != QProcess::nullDevice())
+        channels.standardErrorFile = logPath;
+    const kespCProcessResult result = kespRunProcess(m_ffmpegPath, arguments, bound, channels);
     if (kespProcessMadeFile(result, outputFile))
         return true;
 
-    fail(childFailure(QStringLiteral("ffmpeg"), result, bound) + QStringLiteral(" (") + logName + QLatin1Char(')'));
+    QString reason = childFailure(QStringLiteral("ffmpeg"), result, bound) + QStringLiteral(" (") + logName
+                     + QLatin1Char(')');
+    const QString detail = QString::fromLocal8Bit(result.standardError).trimmed().section(QLatin1Char('\n'), -1).trimmed();
+    if (!detail.isEmpty())
+        reason += QStringLiteral(": ") + detail;
+    fail(reason);
     // A half-written file must not pass for a result.
     QFile::remove(outputFile);
     return false;
