@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -353,9 +354,16 @@ void TestExportWidgetProject::drawingAndSplitterGetters()
     field->setToolTip(QStringLiteral("/bilder/karte.png"));
     field->setText(QStringLiteral("karte.png"));
     QCOMPARE(dialog.getSplitterImagePath(), QStringLiteral("/bilder/karte.png"));
-    field->clear();
+    showTab(dialog, 2);
+    auto* clear = field->findChild<QToolButton*>();
+    QVERIFY(clear);
+    QTRY_VERIFY(clear->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QVERIFY(field->text().isEmpty());
     QVERIFY(field->toolTip().isEmpty());
     QVERIFY(dialog.getSplitterImagePath().isEmpty());
+    // The clear button fades out; its animation ends before the field goes.
+    QTest::qWait(300);
 }
 
 void TestExportWidgetProject::sceneInfoParams_data()
