@@ -49,7 +49,7 @@ bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringLis
 bool kespCEarlierExportSteps::appendFileInBlocks(QIODevice &out, const QString &path, qint64 blockSize)
 {
     QFile in(path);
-    if (blockSize <= 0 || !in.open(QIODevice::ReadOnly))
+    if (blockSize <= 0 || !in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     QVector<char> block(int(qMin<qint64>(blockSize, 64 << 20)));
     for (;;) {

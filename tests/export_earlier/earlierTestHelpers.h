@@ -109,9 +109,10 @@ inline QString kespStandIn(const QString &name, const QString &body)
 // folder `log`: one line per call in "calls" (arguments separated by \x1f),
 // each concat list it reads appended to "lists" (then a line "--"), and the
 // size of every input file in "inputs" ("name size"). They write the output
-// (the last argument): out*.mpg 1000 bytes, *sm.* 4000 bytes, anything else
-// 100 bytes. Asked for its encoders, the ffmpeg stand-in names libx264 only
-// when `gpl`.
+// (the last argument), its own name repeated: out*.mpg 1000 bytes, *sm.*
+// 4000 bytes, anything else 100 bytes. The joined MPEG-1 file that the
+// conversion reads is kept as "mergedOutput.mpg". Asked for its encoders,
+// the ffmpeg stand-in names libx264 only when `gpl`.
 struct kespRecordingTools
 {
     QString log;
@@ -128,13 +129,15 @@ struct kespRecordingTools
                            "for a in \"$@\"; do\n"
                            "  if [ \"$prev\" = '-i' ]; then f=\"${a#file:}\"\n"
                            "    if [ -f \"$f\" ]; then echo \"$(basename \"$f\") $(stat -c %s \"$f\")\" >> \"$LOG/inputs\"; fi\n"
-                           "    case \"$f\" in *.txt) cat \"$f\" >> \"$LOG/lists\"; echo -- >> \"$LOG/lists\";; esac\n"
+                           "    case \"$f\" in *.txt) cat \"$f\" >> \"$LOG/lists\"; echo -- >> \"$LOG/lists\";;\n"
+                           "      */mergedOutput.mpg) cp \"$f\" \"$LOG/\";; esac\n"
                            "  fi\n"
                            "  prev=\"$a\"; last=\"$a\"\n"
                            "done\n"
                            "out=\"${last#file:}\"\n"
-                           "case \"$(basename \"$out\")\" in *sm.*) n=4000;; out*.mpg) n=1000;; *) n=100;; esac\n"
-                           "head -c $n /dev/zero > \"$out\"\n")
+                           "name=\"$(basename \"$out\")\"\n"
+                           "case \"$name\" in *sm.*) n=4000;; out*.mpg) n=1000;; *) n=100;; esac\n"
+                           "yes \"$name\" | tr -d '\\n' | head -c $n > \"$out\"\n")
                 .arg(log, gpl ? QStringLiteral("echo ' V..... libx264 H.264';") : QString()));
         const QString ffprobe = kespStandIn(QStringLiteral("ffprobe-") + name,
                                             QStringLiteral("printf 'codec_type=video\\nduration=1.000000\\n'"));
