@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -149,6 +150,7 @@ private slots:
     void mpeg1TitleEdges();
 
     void cancelBeforeTheRun();
+    void cancelFromAnotherThread();
     void existingTargetIsKept();
     void pathNames_data();
     void pathNames();
@@ -637,6 +639,41 @@ void TestEarlierExportArgs::cancelBeforeTheRun()
     QCOMPARE(log.count("WARNING: VideoExport: exportCanceled!"), 2);
     QVERIFY(log.contains("FATAL: VideoExport: Schnitt der Szenen aus dem Video gescheitert!"));
     QVERIFY(tools.calls().isEmpty());
+    QVERIFY(filesIn(folder).isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
+}
+
+void TestEarlierExportArgs::cancelFromAnotherThread()
+{
+    kespRecordingTools tools(QStringLiteral("cancel-thread"), true);
+    // Each run takes a while after it has been recorded, as real ones do.
+    const QString slow = kespStandIn(QStringLiteral("slow-ffmpeg"),
+                                     QStringLiteral("'%1' \"$@\"\nrc=$?\nsleep 0.5\nexit $rc")
+                                         .arg(QString::fromLocal8Bit(qgetenv("KESP_FFMPEG"))));
+    qputenv("KESP_FFMPEG", slow.toLocal8Bit());
+    kespCToolResolver::resetCache();
+    kespExportFixture scene(m_video, {{0, 1000}, {1000, 2000}, {2000, 3000}});
+    const QString folder = kespFreshFolder(QStringLiteral("cancel-thread"));
+    auto *service = new kespCMarnExportService(*scene.playlist, folder + QStringLiteral("/a.mp4"));
+    auto *thread = new QThread();
+    kespEarlierRun run;
+    kespConnectEarlier(*service, run, this);
+    connect(service, &kespCMarnExportService::incrementExportProgress, this, [&run]() { run.events << "step"; });
+    connect(thread, &QThread::started, service, &kespCMarnExportService::startExportProcess);
+    connect(service, &kespCMarnExportService::finishedSignal, thread, &QThread::quit);
+    connect(service, &kespCMarnExportService::finishedSignal, service, &QObject::deleteLater);
+    service->moveToThread(thread);
+    thread->start();
+    // The progress dialog's cancel button, pressed while the first scene is
+    // cut: the request waits in the worker's queue and is seen before the
+    // second scene.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(tools.log + QStringLiteral("/calls")), 10000);
+    QMetaObject::invokeMethod(service, &kespCMarnExportService::cancelExport, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(run.events.contains(QStringLiteral("finished")), 20000);
+    QVERIFY(thread->wait(10000));
+    delete thread;
+    QCOMPARE(run.events, QStringList({"step", "step", "fail", "finished"}));
+    QCOMPARE(tools.calls().size(), 1);
     QVERIFY(filesIn(folder).isEmpty());
     QVERIFY(kespExportFoldersLeft().isEmpty());
 }
