@@ -177,8 +177,10 @@ int kespCExportService::cutTaggedSzene(int index, QString videoPath, qint64 star
 {
     logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: cutSzene ") + QString::number(index));
     const qint64 length = end - start;
-    if (start < 0 || length <= 0)
+    if (start < 0 || length <= 0) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: scene %1 has no length.").arg(index));
         return 1;
+    }
     const QString lengthText = kespCStableExportService::toTimeArgument(length);
     const kespCEarlierExportSteps::SeekSplit seek = kespCEarlierExportSteps::splitSeek(start);
     const QString intermediate = workFile(QStringLiteral("tempOut") + QString::number(index) + QStringLiteral(".mp4"));
@@ -225,7 +227,7 @@ int kespCExportService::cutTaggedSzene(int index, QString videoPath, qint64 star
     }
     mergeList.append(part);
     QFile::remove(intermediate);
-    return cut ? status : (status == 0 ? 1 : status);
+    return status;
 }
 
 bool kespCExportService::appendPart(QIODevice &merged, const QString &part, int times, qint64 *mergedMs)

@@ -478,6 +478,10 @@ bool kespCMarnExportService::exportExportVideoProject()
 
 bool kespCMarnExportService::exportProjectToOneFile()
 {
+    if (QFileInfo(exportVideoFile).fileName().isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no target file given."));
+        return false;
+    }
     const QString elements = QDir::toNativeSeparators(tempPath + QLatin1Char('/') + ELEMENTS_FOLDER);
     if (!QDir().mkpath(elements)) {
         logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot make ") + elements);

@@ -578,6 +578,10 @@ void TestEarlierExportArgs::mpeg1ByteJoin()
     for (const QString &piece : pieces.split(QLatin1Char(' ')))
         expected << QStringLiteral("out") + piece + QStringLiteral(".mpg");
     QCOMPARE(piecesOf(readAll(tools.log + QStringLiteral("/mergedOutput.mpg"))), expected);
+    // This constructor makes MPEG at quality 1, without a title.
+    QCOMPARE(tools.calls().last(), QStringList({"-i", "file:mergedOutput.mpg", "-c:v", "mpeg1video", "-c:a", "copy", "-q:v",
+                                                "1", "-q:a", "1", "-threads", "0", "-y", "file:encodedExport.mpg"}));
+    QVERIFY(!tools.text(QStringLiteral("calls")).contains(QLatin1String("drawtext")));
 }
 
 void TestEarlierExportArgs::mpeg1TitleEdges_data()
