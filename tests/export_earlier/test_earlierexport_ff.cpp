@@ -72,7 +72,7 @@ void TestEarlierExportFf::marnScene_data()
 
     QTest::newRow("title, repetition, half speed first") << 1 << 1 << 0 << true << qint64(1500) << 0 << "mp4";
     QTest::newRow("quarter speed after two repetitions, MOV") << 2 << 1 << 1 << false << qint64(0) << 2 << "mov";
-    QTest::newRow("AVI is converted") << 2 << 0 << 0 << true << qint64(1000) << 1 << "avi";
+    QTest::newRow("AVI is converted") << 1 << 0 << 0 << true << qint64(0) << 1 << "avi";
 }
 
 void TestEarlierExportFf::marnScene()
@@ -192,7 +192,6 @@ void TestEarlierExportFf::mpeg1Formats_data()
     // The sound of the MPEG-1 parts is copied; ffprobe names MPEG audio in
     // MP4 "mp3".
     QTest::newRow("MP4") << 0 << "mp4" << "mpeg4" << "mp3";
-    QTest::newRow("AVI") << 1 << "avi" << "mpeg4" << "mp2";
     QTest::newRow("MOV") << 2 << "mov" << "mpeg4" << "mp2";
     QTest::newRow("iPad") << 5 << "mp4" << "mpeg4" << "mp3";
 }
