@@ -1,23 +1,34 @@
 #include "kespCExportNames.h"
 
+namespace {
+const int NAME_MAX_CHARACTERS = 120;
+}
+
 QString kespCExportNames::pathName(const QString &name, int number)
 {
-    QString result;
-    result.reserve(name.size());
+    QString safe;
+    safe.reserve(name.size());
     for (const QChar c : name) {
-        const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-                             || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-        if (control || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('|'))
-            result += QLatin1Char('_');
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('|') || c.category() == QChar::Other_Control
+            || c.category() == QChar::Other_Format || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            safe += QLatin1Char('_');
         else
-            result += c;
+            safe += c;
     }
-    result.replace(QStringLiteral(".."), QStringLiteral("_"));
-    result = result.trimmed();
-    bool onlyDots = true;
-    for (const QChar c : qAsConst(result))
-        onlyDots = onlyDots && c == QLatin1Char('.');
-    if (onlyDots)
-        return QStringLiteral("Kapitel_%1").arg(number, 3, 10, QLatin1Char('0'));
-    return result;
+    while (safe.contains(QLatin1String("..")))
+        safe.replace(QLatin1String(".."), QLatin1String("_"));
+    safe = safe.trimmed();
+    // A leading dot hides the file; trailing dots and blanks vanish on some
+    // file systems.
+    while (safe.startsWith(QLatin1Char('.')))
+        safe.remove(0, 1);
+    while (safe.endsWith(QLatin1Char('.')) || safe.endsWith(QLatin1Char(' ')))
+        safe.chop(1);
+    safe = safe.left(NAME_MAX_CHARACTERS).trimmed();
+    // What is left of a name of nothing but marks ("..", "|") says nothing.
+    for (const QChar c : qAsConst(safe)) {
+        if (c.isLetterOrNumber())
+            return safe;
+    }
+    return QStringLiteral("Kapitel_%1").arg(number, 3, 10, QLatin1Char('0'));
 }

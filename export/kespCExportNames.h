@@ -9,12 +9,12 @@
 class kespCExportNames
 {
 public:
-    // The name as one path component that stays inside its folder: "/",
-    // "\", "|" and control characters become "_", so does every "..", and
-    // white space at either end is dropped. A name left empty, or made of
-    // dots only, becomes "Kapitel_" and the number in three digits
-    // (number 7 gives "Kapitel_007"); callers pass the 1-based position of
-    // the playlist.
+    // The name as one file or folder name that stays inside its folder: "/",
+    // "\", "|" and control characters become "_", so does every "..";
+    // leading dots (a hidden file), trailing dots and blanks at either end go,
+    // and at most 120 characters are kept. A name without a letter or digit
+    // becomes "Kapitel_" and the number in three digits (7 gives
+    // "Kapitel_007"); callers pass the 1-based position of the playlist.
     static QString pathName(const QString &name, int number);
 
 private:

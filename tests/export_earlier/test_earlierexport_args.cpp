@@ -402,14 +402,14 @@ void TestEarlierExportArgs::marnProjectInOneFile()
 void TestEarlierExportArgs::marnProjectSingleFiles()
 {
     kespRecordingTools tools(QStringLiteral("single-files"), true);
-    const QList<QPair<QString, int>> specs{{"Attack", 2}, {"Defence", 0}, {"Wechsel", 1}, {"../x", 0},
+    const QList<QPair<QString, int>> entries{{"Attack", 2}, {"Defence", 0}, {"Wechsel", 1}, {"../x", 0},
                                            {"a|b", 0},    {"", 0},        {"Attack", 2}};
     QList<kespExportFixture *> fixtures;
     QList<kespIPlaylist *> playlists;
-    for (const auto &spec : specs) {
+    for (const auto &entry : entries) {
         auto *fixture = new kespExportFixture(m_video, {{0, 1000}});
-        fixture->playlist->setName(spec.first);
-        fixture->setParams(0, 0, 0, true, kespIConstants::EXPORTVIDEOFORMAT(spec.second), 4);
+        fixture->playlist->setName(entry.first);
+        fixture->setParams(0, 0, 0, true, kespIConstants::EXPORTVIDEOFORMAT(entry.second), 4);
         fixtures << fixture;
         playlists << fixture->playlist;
     }
@@ -740,10 +740,13 @@ void TestEarlierExportArgs::pathNames_data()
     QTest::newRow("control characters") << QString("a\nb\tc\x01") << "a_b_c_";
     QTest::newRow("bidirectional override") << QString::fromUtf8("ab\u202Ecd") << "ab_cd";
     QTest::newRow("blanks around") << "  Konter  " << "Konter";
+    QTest::newRow("hidden and trailing dots") << ".Konter. ." << "Konter";
+    QTest::newRow("long") << QString(200, QLatin1Char('x')) << QString(120, QLatin1Char('x'));
     QTest::newRow("empty") << "" << "Kapitel_007";
     QTest::newRow("blanks only") << "   " << "Kapitel_007";
     QTest::newRow("one dot") << "." << "Kapitel_007";
-    QTest::newRow("two dots") << ".." << "_";
+    QTest::newRow("two dots") << ".." << "Kapitel_007";
+    QTest::newRow("marks only") << "|/.." << "Kapitel_007";
 }
 
 void TestEarlierExportArgs::pathNames()
