@@ -732,32 +732,8 @@ bool kespCStableExportService::copyFinalExportVideo()
 QString kespCStableExportService::deliverVideoFile(const QString &encodedFile, const QString &exportTarget,
                                                   kespILogService *log)
 {
-    QString target = exportTarget;
-    const QFileInfo wanted(target);
-    if (wanted.exists() || wanted.isSymLink()) {
-        const QString name = wanted.fileName();
-        const int dot = name.indexOf(QLatin1Char('.'));
-        const QString suffix = dot < 0 ? QString() : name.mid(dot);
-        target = QDir::toNativeSeparators(wanted.absolutePath() + QLatin1Char('/') + name.left(dot < 0 ? name.size() : dot)
-                                          + QLatin1Char('-')
-                                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss"))
-                                          + suffix);
-    }
-    const qint64 size = QFileInfo(encodedFile).size();
-    // The copy never replaces a file; one that appears between the choice
-    // of the name and the copy only moves us on to the next free name.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString candidate = QDir::toNativeSeparators(kespCSafePaths::freeFileName(target));
-        if (QFile::copy(encodedFile, candidate)) {
-            if (QFileInfo(candidate).size() != size) {
-                QFile::remove(candidate);
-                break;
-            }
-            return candidate;
-        }
-        if (!QFileInfo::exists(candidate))
-            break;
-    }
-    log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + target);
-    return QString();
+    const QString delivered = kespCSafePaths::deliverCopy(encodedFile, exportTarget);
+    if (delivered.isEmpty())
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + exportTarget);
+    return delivered;
 }
