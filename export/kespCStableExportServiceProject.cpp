@@ -4,10 +4,11 @@
 // scenes that stop on the frame of each drawing, and the title burn-in.
 //
 // Playlist names reach only the delivered files and folders, and only
-// through chapterFileName(); the work files have fixed stems, so no name
+// through kespCExportNames::pathName(); the work files have fixed stems, so no name
 // can point a work file elsewhere or take part in the join's list.
 #include "kespCStableExportService.h"
 
+#include "kespCExportNames.h"
 #include "kespCExportSzeneInfoParams.h"
 #include "kespCLogService.h"
 #include "kespCPlaylistExportParams.h"
@@ -35,8 +36,6 @@ const QString FREEZE_FRAME = QStringLiteral("freezeFrame.png");
 const QString FREEZE_SILENT = QStringLiteral("drawingFreezeVideo_NA.ts");
 const QString SPLITTER_SILENT = QStringLiteral("splitterVideo_NA.ts");
 const QString NOTES_FILE = QStringLiteral("notesText.txt");
-// Room for the stamp and the suffix that may follow a name.
-const int CHAPTER_NAME_MAX = 120;
 
 QString threeDigits(int number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); }
 
@@ -81,34 +80,6 @@ kespCStableExportService::kespCStableExportService(QList<kespIPlaylist *> *playl
     tagList = nullptr;
     initCommon(exportVideoFile);
     singlePlaylistMode = false;
-}
-
-QString kespCStableExportService::chapterFileName(const QString &name, int number)
-{
-    QString safe;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('|') || c.category() == QChar::Other_Control
-            || c.category() == QChar::Other_Format || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            safe += QLatin1Char('_');
-        else
-            safe += c;
-    }
-    while (safe.contains(QLatin1String("..")))
-        safe.replace(QLatin1String(".."), QLatin1String("_"));
-    safe = safe.trimmed();
-    // A leading dot hides the file; trailing dots and blanks vanish on some
-    // file systems.
-    while (safe.startsWith(QLatin1Char('.')))
-        safe.remove(0, 1);
-    while (safe.endsWith(QLatin1Char('.')) || safe.endsWith(QLatin1Char(' ')))
-        safe.chop(1);
-    safe = safe.left(CHAPTER_NAME_MAX).trimmed();
-    // What is left of a name of nothing but marks ("..", "|") says nothing.
-    for (const QChar c : qAsConst(safe)) {
-        if (c.isLetterOrNumber())
-            return safe;
-    }
-    return QStringLiteral("Kapitel_") + threeDigits(number);
 }
 
 QString kespCStableExportService::projectExtension(int exportVideoFormat)
@@ -280,7 +251,7 @@ bool kespCStableExportService::exportProjectToSingleFiles()
         tempExportFile = workFile(ENCODED_CHAPTER_STEM + threeDigits(n) + extension);
         if (taken(tempExportFile))
             tempExportFile = stampedWorkFile(QStringLiteral("-PL_") + threeDigits(n) + extension);
-        const QString name = chapterFileName(playlist->getName(), p + 1);
+        const QString name = kespCExportNames::pathName(playlist->getName(), p + 1);
         exportVideoFile = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + extension);
         if (taken(exportVideoFile))
             exportVideoFile = QDir::toNativeSeparators(folder + QLatin1Char('/') + timeStamp() + QLatin1Char('-') + name
@@ -312,7 +283,7 @@ bool kespCStableExportService::exportProjectToSingleSzenes()
         mergeList->clear();
         if (!loadPlaylist(playlists->at(k)))
             continue;
-        const QString name = chapterFileName(playlist->getName(), k + 1);
+        const QString name = kespCExportNames::pathName(playlist->getName(), k + 1);
         const QString chapterFolder = QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
         if (!QDir().mkpath(chapterFolder) || !QFileInfo(chapterFolder).isDir()) {
             logService->createMessage(kespILogService::FATAL,

@@ -44,8 +44,6 @@ private slots:
     void nothingToExport();
     void projectWithoutWork_data();
     void projectWithoutWork();
-    void chapterFileNames_data();
-    void chapterFileNames();
 
 private:
     QString m_ffmpeg;
@@ -188,36 +186,6 @@ void TestExportService::projectWithoutWork()
         return;
     const QStringList made = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     QCOMPARE(made, folders);
-}
-
-void TestExportService::chapterFileNames_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("plain") << "Angriff über links" << "Angriff über links";
-    QTest::newRow("parent") << "../x" << "__x";
-    QTest::newRow("only dots") << ".." << "Kapitel_007";
-    QTest::newRow("three dots") << "..." << "Kapitel_007";
-    QTest::newRow("hidden") << ".versteckt" << "versteckt";
-    QTest::newRow("inner dots") << "a..b.c" << "a_b.c";
-    QTest::newRow("separators") << "a/b\\c" << "a_b_c";
-    QTest::newRow("pipe") << "a|b" << "a_b";
-    QTest::newRow("only a pipe") << "|" << "Kapitel_007";
-    QTest::newRow("controls") << QString::fromUtf8("a\nb\tc\x7f\u2028d") << "a_b_c__d";
-    QTest::newRow("empty") << "" << "Kapitel_007";
-    QTest::newRow("blanks") << "   " << "Kapitel_007";
-    QTest::newRow("trailing dot and blank") << "Angriff. " << "Angriff";
-    QTest::newRow("long") << QString(300, QLatin1Char('x')) << QString(120, QLatin1Char('x'));
-}
-
-void TestExportService::chapterFileNames()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, file);
-    QCOMPARE(kespCStableExportService::chapterFileName(name, 7), file);
-    // Whatever the name, a path made from it stays in its folder.
-    const QString path = QDir::cleanPath(QStringLiteral("/ziel/") + kespCStableExportService::chapterFileName(name, 7));
-    QCOMPARE(QFileInfo(path).absolutePath(), QStringLiteral("/ziel"));
 }
 
 KESP_TEST_MAIN(TestExportService)
