@@ -227,6 +227,9 @@ void TestExportProjectFf::hostileNamesStayInside_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("files");
+    // No chapter name reaches a work file: "a|b" would break the join's list,
+    // "../x" would write beside the export's own folder.
+    QTest::newRow("one file") << 0 << QStringList({"projekt.mp4"});
     QTest::newRow("file per chapter") << 1 << QStringList({"Kapitel_003.mp4", "__x.mp4", "a_b.mp4"});
     QTest::newRow("file per scene") << 2 << QStringList({"Kapitel_003/001.mp4", "__x/001.mp4", "a_b/001.mp4"});
 }
@@ -241,14 +244,16 @@ void TestExportProjectFf::hostileNamesStayInside()
     project.add(QString(), {{800, 1200}});
     const QString around = freshFolder(QStringLiteral("hostile-%1").arg(mode));
     const QString folder = around + QStringLiteral("/ziel");
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList workBefore = kespWorkFolderEntries();
     kespCPlaylistExportParams params;
-    kespCStableExportService service(&project.playlists, folder, &params, mode, -1, -1, QString(), QString(), false,
-                                     nullptr, nullptr);
+    kespCStableExportService service(&project.playlists, mode == 0 ? folder + QStringLiteral("/projekt.mp4") : folder,
+                                     &params, mode, -1, -1, QString(), QString(), false, nullptr, nullptr);
     const kespExportRun run = kespRunExport(service);
     QVERIFY(run.result);
     QCOMPARE(filesBelow(folder), files);
     QCOMPARE(filesBelow(around).size(), files.size());
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QCOMPARE(kespWorkFolderEntries(), workBefore);
 }
 
 KESP_TEST_MAIN(TestExportProjectFf)
