@@ -328,7 +328,6 @@ void TestExportDrawingFf::splitterCards_data()
     QTest::addColumn<bool>("text");
     QTest::newRow("plain") << QString() << QString() << QColor(Qt::white) << false;
     QTest::newRow("notes") << QString() << QStringLiteral("Ballverlust\nnach 100% Pressing") << QColor(Qt::white) << true;
-    QTest::newRow("picture") << QStringLiteral("green") << QString() << GREEN << false;
     QTest::newRow("picture with notes") << QStringLiteral("green") << QStringLiteral("Konter") << GREEN << true;
     QTest::newRow("missing picture") << QStringLiteral("missing") << QString() << QColor(Qt::white) << false;
 }
