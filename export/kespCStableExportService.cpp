@@ -32,8 +32,6 @@ const QString NO_AUDIO_MARK = QStringLiteral("_NA");
 // picks the container.
 const QString ENCODED_STEM = QStringLiteral("encodedExport");
 
-QString workStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz")); }
-
 // The file name up to its first dot.
 QString baseName(const QString &path) { return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0); }
 
@@ -107,8 +105,6 @@ bool kespCStableExportService::startExportProcess()
     if (createExportFolder())
         result = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
     removeExportFolder();
-    if (result)
-        emit deliveredSignal(exportVideoFile);
     emit finishedSignal();
     if (result)
         emit successSignal();
@@ -218,6 +214,17 @@ void kespCStableExportService::removeExportFolder()
 QString kespCStableExportService::workFile(const QString &name) const
 {
     return QDir::toNativeSeparators(tempPath + QLatin1Char('/') + name);
+}
+
+QString kespCStableExportService::timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
+}
+
+QString kespCStableExportService::stampedWorkFile(const QString &tail) const
+{
+    // Two files of the same millisecond must not become one.
+    return QDir::toNativeSeparators(kespCSafePaths::freeFileName(workFile(timeStamp() + tail)));
 }
 
 QString kespCStableExportService::toTimeArgument(qint64 ms)
@@ -524,24 +531,32 @@ QString kespCStableExportService::cutRawVideoScene(int i, bool withSceneInfo)
     if (length <= 0)
         return QString();
 
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
-                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(length)};
+    QStringList overlay;
     kespITagElement *tag = (tagList && i < tagList->size()) ? tagList->at(i) : nullptr;
     if (withSceneInfo && tag && sceneInfoParams)
-        args << sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, -1, false);
-    args << getMpeg2codecAttributes(true, true);
-
-    const bool hasAudio = checkVideoForAudioStream(source);
+        overlay = sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, -1, false);
     const QString stem = RAW_STEM + (withSceneInfo ? SCENE_INFO_MARK : QString());
-    const QString first = workFile(stem + (hasAudio ? QString() : NO_AUDIO_MARK) + QString::number(i) + QStringLiteral(".ts"));
-    if (!runFfmpeg(args, first, QStringLiteral("_errOut_cutRaw"), length))
+    return cutVideoPiece(source, start, length, overlay, workFile(stem + QString::number(i) + QStringLiteral(".ts")),
+                         workFile(stem + NO_AUDIO_MARK + QString::number(i) + QStringLiteral(".ts")),
+                         QStringLiteral("_errOut_cutRaw"));
+}
+
+QString kespCStableExportService::cutVideoPiece(const QString &source, qint64 start, qint64 length,
+                                                const QStringList &overlay, const QString &output,
+                                                const QString &silentStage, const QString &tag)
+{
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
+                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(length)};
+    args << overlay << getMpeg2codecAttributes(true, true);
+    const bool hasAudio = checkVideoForAudioStream(source);
+    const QString first = hasAudio ? output : silentStage;
+    if (!runFfmpeg(args, first, tag, length))
         return QString();
     if (hasAudio) {
         clipMediaMs.insert(first, length);
         return first;
     }
-    const QString second = addSilentTrack(first, workFile(stem + QString::number(i) + QStringLiteral(".ts")),
-                                          {QStringLiteral("-c:v"), QStringLiteral("copy")},
+    const QString second = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
                                           QStringLiteral("_errOut_rawAddAudio"), length);
     QFile::remove(first);
     return second;
@@ -641,7 +656,7 @@ QString kespCStableExportService::createTitleVideo(QString videoPath)
         return QString();
     QStringList videoOptions = getMpeg2codecAttributes(false, true);
     videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    const QString second = addSilentTrack(first, workFile(workStamp() + QStringLiteral("-titleVideo.ts")), videoOptions,
+    const QString second = addSilentTrack(first, stampedWorkFile(QStringLiteral("-titleVideo.ts")), videoOptions,
                                           QStringLiteral("_errOut_titleAudio"), duration);
     QFile::remove(first);
     return second;
@@ -677,8 +692,8 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
     QString concat = QStringLiteral("concat:");
     for (int k = 0; k < list->size(); ++k)
         concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(list->at(k));
-    const QString result = workFile(workStamp() + (list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
-                                                                         : QStringLiteral("-mergedOutputB.ts")));
+    const QString result = stampedWorkFile(list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
+                                                                 : QStringLiteral("-mergedOutputB.ts"));
     countProgressStep();
     const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
                            QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
@@ -726,6 +741,7 @@ bool kespCStableExportService::copyFinalExportVideo()
         return false;
     exportVideoFile = delivered;
     QFile::remove(tempExportFile);
+    emit deliveredSignal(exportVideoFile);
     return true;
 }
 

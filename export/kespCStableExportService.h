@@ -12,6 +12,7 @@
 #include "kespCProcess.h"
 #include "kespIConstants.h"
 
+class kespIDrawingObject;
 class kespILogService;
 class kespIPlaylist;
 class kespITagElement;
@@ -75,6 +76,9 @@ public:
     // times are written as 0.
     static QString toTimeArgument(qint64 ms);
 
+    // Extension of the files of the project modes 1 and 2, with its dot.
+    static QString projectExtension(int exportVideoFormat);
+
     // The rules of this service that the earlier export services share.
     // A folder of its own below the work folder (mode 0700); empty when the
     // work folder cannot be used or the folder not made (logged).
@@ -99,8 +103,9 @@ signals:
     void successSignal();
     void failSignal();
     void startAutoIncrementation();
-    // Before finishedSignal() of a delivered export: where the file went
-    // (the target, or the stamped name beside an existing file).
+    // Once for every file delivered, before finishedSignal(): where it went
+    // (the target, or the stamped name beside an existing file). A project
+    // export delivers one file per playlist or scene in modes 1 and 2.
     void deliveredSignal(QString exportVideoFile);
 
 public slots:
@@ -109,6 +114,10 @@ public slots:
     void incrementProgressBarSlot();
 
 private:
+    // Tests drive single steps (splitter cards, drawing scenes, the title
+    // burn-in) through it.
+    friend class kespStableExportServiceProbe;
+
     void initCommon(QString exportVideoFile);
 
     // Run and export folder.
@@ -117,6 +126,9 @@ private:
     void cleanTempExportPath();
     void removeExportFolder();
     QString workFile(const QString& name) const;
+    // A work file named by the time and the tail that does not exist yet.
+    QString stampedWorkFile(const QString& tail) const;
+    static QString timeStamp();
     void countProgressStep();
     bool isCanceled();
 
@@ -139,6 +151,11 @@ private:
     bool processPlaylistSzenes();
     bool processVideoSzene(int i);
     QString cutRawVideoScene(int i, bool withSceneInfo);
+    // One stretch of a video as an MPEG-2 clip with sound: written to
+    // output when the source has sound, else first to silentStage and then
+    // given a silent track. Empty on failure.
+    QString cutVideoPiece(const QString& source, qint64 start, qint64 length, const QStringList& overlay,
+                          const QString& output, const QString& silentStage, const QString& tag);
     bool createSlowMotionSzene(QString clip);
     QString addSilentTrack(const QString& silentInput, const QString& output, const QStringList& videoOptions,
                            const QString& tag, qint64 mediaMs);
@@ -151,13 +168,19 @@ private:
     bool convertExportVideo();
     bool copyFinalExportVideo();
 
-    // Project export; filled in with the project modes.
+    // Project export.
     bool exportExportVideoProject();
     bool exportProjectToOneFile();
     bool exportProjectToSingleFiles();
     bool exportProjectToSingleSzenes();
+    bool loadPlaylist(kespIPlaylist* playlist);
+    kespIVideo* firstVideo() const;
+    bool projectTargetFolder(QString* folder);
     QString createSplitterVideo(QString videoPath, QString notes);
     bool createDrawingSzene(int i);
+    bool makeDrawingPieces(int i, kespITagElement* tag, const QString& source, qint64 start, qint64 end);
+    bool includeDrawingOverlay(kespIDrawingObject* drawing, int index, qint64 sceneInfoTime);
+    bool includePlaylistTitle();
 
     QString ffmpegProgram;
     bool gplFfmpeg = false;
