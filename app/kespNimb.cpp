@@ -1,6 +1,8 @@
 #include "kespNimb.h"
 
 #include "kespCConfigLoader.h"
+#include "kespCEasyController.h"
+#include "kespCEasyDataModel.h"
 #include "kespCLogService.h"
 #include "kespCNimbConfig.h"
 #include "kespCNimbConfigLoader.h"
@@ -45,14 +47,16 @@ kespNimb::kespNimb(int& argc, char** argv)
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(2).arg(6).arg(29));
 
     m_mainWindow = new QMainWindow(nullptr);
+    m_dataModel = new kespCEasyDataModel();
+    m_controller = new kespCEasyController(m_dataModel);
 
     // The main configuration beside the data location, then the presets;
     // both keep their defaults when a file is missing or broken. The loaders
-    // go when the constructor ends; what they read stays.
+    // go when the constructor ends; what they read stays with the data model.
     kespCConfigLoader configLoader(kespCConfigLoader::mainConfigFilePath());
-    m_kespConfig = configLoader.getConfig();
+    m_dataModel->setKespConfig(configLoader.getConfig());
     kespCNimbConfigLoader nimbLoader;
-    m_nimbConfig = nimbLoader.getNimbConfig();
+    m_dataModel->setNimbConfig(nimbLoader.getNimbConfig());
 
     maintainTemDir();
 
@@ -93,8 +97,23 @@ kespNimb::~kespNimb()
     if (m_localServer)
         m_localServer->close();
     delete m_mainWindow;
-    delete m_nimbConfig;
-    delete m_kespConfig;
+    delete m_controller;
+    // The data model owns neither configuration; nothing else uses them now.
+    kespCNimbConfig* presets = nimbConfig();
+    kespIConfig* config = kespConfig();
+    delete m_dataModel;
+    delete presets;
+    delete config;
+}
+
+kespIConfig* kespNimb::kespConfig() const
+{
+    return m_dataModel ? m_dataModel->getKespConfig() : nullptr;
+}
+
+kespCNimbConfig* kespNimb::nimbConfig() const
+{
+    return m_dataModel ? m_dataModel->getNimbConfig() : nullptr;
 }
 
 void kespNimb::openPendingFile()

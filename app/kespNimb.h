@@ -7,6 +7,8 @@
 #include "kespIConstants.h"
 
 class QLocalServer;
+class kespCEasyController;
+class kespCEasyDataModel;
 class kespCNimbConfig;
 class kespIConfig;
 class QMainWindow;
@@ -33,10 +35,12 @@ public:
     static kespIConstants::KESPSPORTS storedSport();
 
     QString pendingFile() const { return m_pendingFile; }
-    // The main configuration and the tactic presets read at start-up; they
-    // live as long as the process.
-    kespIConfig* kespConfig() const { return m_kespConfig; }
-    kespCNimbConfig* nimbConfig() const { return m_nimbConfig; }
+    // The main configuration and the tactic presets read at start-up, held
+    // by the data model; they live as long as the process.
+    kespIConfig* kespConfig() const;
+    kespCNimbConfig* nimbConfig() const;
+    kespCEasyDataModel* dataModel() const { return m_dataModel; }
+    kespCEasyController* controller() const { return m_controller; }
     QMainWindow* mainWindow() const { return m_mainWindow; }
 
     // Mainly for tests: how long the start-up event pump runs (default 500).
@@ -55,11 +59,11 @@ private:
     void openPendingFile();
 
     QString m_pendingFile;
+    kespCEasyDataModel* m_dataModel = nullptr;
+    kespCEasyController* m_controller = nullptr;
     QMainWindow* m_mainWindow = nullptr;
     QWidget* m_mainVideoView = nullptr;
     QLocalServer* m_localServer = nullptr;
-    kespIConfig* m_kespConfig = nullptr;
-    kespCNimbConfig* m_nimbConfig = nullptr;
     bool m_viewReady = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <cmath>
 #include <limits>
@@ -115,7 +116,18 @@ QString kespCAnimationKeyFrames::makeId(kespIAnimationObject::OBJECTTYPE type)
 
 QString kespCAnimationKeyFrames::makeId(const QString& typeString)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz")) + QLatin1Char('-') + typeString;
+    // Groups and documents key their items by identifier, and a chain's
+    // shape and its link (or quick input) are made within one millisecond:
+    // every identifier takes a millisecond of its own, never before the last.
+    static std::atomic<qint64> lastMs{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 previous = lastMs.load();
+    qint64 next = 0;
+    do {
+        next = std::max(now, previous + 1);
+    } while (!lastMs.compare_exchange_weak(previous, next));
+    return QDateTime::fromMSecsSinceEpoch(next).toString(QStringLiteral("yyyyMMddThhmmsszzz")) + QLatin1Char('-')
+           + typeString;
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #include "kespCConfigLoader.h"
+#include "kespCEasyController.h"
+#include "kespCEasyDataModel.h"
 #include "kespCNimbConfig.h"
 #include "kespCNimbConfigLoader.h"
 #include "kespCTacticSetting.h"
@@ -33,6 +35,10 @@ static int runChild(int argc, char** argv)
     }
     kespCNimbConfig* presets = app->nimbConfig();
     o["havePresets"] = presets != nullptr;
+    // Both configurations go to the data model, which the controller uses.
+    kespCEasyDataModel* model = app->dataModel();
+    o["modelHoldsBoth"] = model && app->controller() && model->getKespConfig() == config
+                          && model->getNimbConfig() == presets;
     if (presets) {
         QJsonArray slotArray;
         for (int slot : presets->getTacticSettingMap()->keys())
@@ -122,6 +128,7 @@ void TestConfigStartup::readsBothFiles()
     }
     QVERIFY2(o["haveConfig"].toBool(), out.constData());
     QVERIFY(o["havePresets"].toBool());
+    QVERIFY(o["modelHoldsBoth"].toBool());
     QCOMPARE(o["seekStep"].toInt(), seekStep);
     QCOMPARE(o["language"].toInt(), language);
     QStringList slotTexts;

@@ -336,6 +336,12 @@ void TestDrawItemsKeyFrames::identifiersSortByCreation()
     QThread::msleep(2);
     const QString line = kespCAnimationKeyFrames::makeId(O::OBJ_LINE);
     QVERIFY(arrow < line);
+    // Made within one millisecond, identifiers still differ and keep order.
+    QStringList ids;
+    for (int i = 0; i < 50; ++i)
+        ids << kespCAnimationKeyFrames::makeId(O::OBJ_CHAINCIRCLE);
+    for (int i = 1; i < ids.size(); ++i)
+        QVERIFY2(ids[i - 1] < ids[i], qPrintable(ids[i - 1] + " / " + ids[i]));
 }
 
 void TestDrawItemsKeyFrames::typeStrings()
