@@ -2,6 +2,8 @@
 
 #include "kespCDrawingAnimation.h"
 #include "kespCIconFactory.h"
+#include "kespCLogService.h"
+#include "kespCQtAVScreenShotService.h"
 #include "kespCVideoPlayerStateModel.h"
 #include "kespCmpvCore.h"
 #include "kespCmpvVideoWidget.h"
@@ -103,12 +105,6 @@ kespCTacticWidget* kespCmpvPlayer::getTacticWidget()
 kespCTacticControlBar* kespCmpvPlayer::getTacticControlBar()
 {
     return m_container ? m_container->getTacticControlBar() : nullptr;
-}
-
-QString kespCmpvPlayer::defaultSnapShotFolder()
-{
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                                    + QStringLiteral("/kespScreenShots"));
 }
 
 void kespCmpvPlayer::showTimeOverlay(bool videoTime, bool playlistTime)
@@ -292,7 +288,23 @@ void kespCmpvPlayer::setLiveRecordingMode(bool on)
 
 void kespCmpvPlayer::makeSnapShot(QString snapShotPath)
 {
-    Q_UNUSED(snapShotPath)
+    const QString folder =
+        snapShotPath.isEmpty() ? kespCQtAVScreenShotService::defaultFolder() : snapShotPath;
+    const QPixmap picture = m_tactics ? m_container->getDrawing() : m_container->getSnapShot();
+    // Written on a short-lived thread of its own; the answer comes back here.
+    QPointer<kespCmpvPlayer> self(this);
+    kespCQtAVScreenShotService::saveInBackground(
+        picture.toImage(), folder, m_model->getCurrentVideo(), this, [self, folder](bool ok, QString path) {
+            if (!self)
+                return;
+            if (!ok) {
+                kespCLogService log;
+                log.createMessage(kespILogService::WARNING,
+                                  QStringLiteral("Bildschirmfoto konnte nicht gespeichert werden in ") + folder);
+                kespShowPlayerNotice(self, tr("Das Bildschirmfoto konnte nicht gespeichert werden."));
+            }
+            emit self->sig_snapShotSaved(ok, path);
+        });
 }
 
 void kespCmpvPlayer::on_activeAnimationObject(kespCDrawingAnimation* animation)

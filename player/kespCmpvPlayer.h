@@ -44,8 +44,6 @@ public:
     kespCmpvVideoWidget* videoWidget() const { return m_container; }
     // The separated window while separated, else none.
     kespCseparationVideoWindow* separationWindow() const { return m_separationWindow; }
-    // The folder of snapshots without a path: Pictures + "/kespScreenShots".
-    static QString defaultSnapShotFolder();
 
     // kespIVideoPlayer
     VIDEOPLAYERTYPE getVideoPlayerType() override { return MPV; }
@@ -83,8 +81,9 @@ signals:
     // The user closed the separated window; the picture is back in the
     // player by then (isPlayerSeparated() is false).
     void sig_separationWindowClose();
-    // A snapshot was written (the file) or could not be (an empty path).
-    void sig_snapShotSaved(QString file);
+    // A snapshot was written (ok, its file) or could not be (the user has
+    // been told; the path is empty).
+    void sig_snapShotSaved(bool ok, QString path);
 
 public slots:
     void makeSnapShot(QString snapShotPath) override;

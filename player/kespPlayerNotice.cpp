@@ -1,14 +1,11 @@
 #include "kespPlayerNotice.h"
 
-#include "kespCLogService.h"
 #include "kespCMessageBox.h"
 
 #include <QWidget>
 
 void kespShowPlayerNotice(QWidget* parent, const QString& text)
 {
-    kespCLogService log;
-    log.createMessage(kespILogService::WARNING, text);
     auto* box = new kespCMessageBox(kespIConstants::MESSAGE_NOTICE, text, parent ? parent->window() : nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("kespPlayerNotice"));

@@ -2,6 +2,7 @@
 // read back from libmpv, separation and reunion of the picture, and a
 // beamer player beside the main one.
 #include "kespCScreenService.h"
+#include "kespCTacticControlBar.h"
 #include "kespCVideo.h"
 #include "kespCVideoPlayerStateModel.h"
 #include "kespCmpvBeamerPlayer.h"
@@ -9,6 +10,7 @@
 #include "kespCmpvPlayer.h"
 #include "kespCmpvVideoWidget.h"
 #include "kespTestSupport.h"
+#include "playerTestRig.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -17,68 +19,8 @@
 
 #include <memory>
 
-namespace {
-
-const int kWait = 20000; // software GL on a loaded machine
-
-void headless(kespCmpvPlayer* player)
-{
-    player->mpvObject()->blockingSetMpvOptionVariant(QStringLiteral("hwdec"), QStringLiteral("no"));
-    player->mpvObject()->blockingSetMpvOptionVariant(QStringLiteral("ao"), QStringLiteral("null"));
-}
-
-// A main window with the player as the main view sets it up.
-struct Rig
-{
-    kespCVideoPlayerStateModel model{kespCVideoPlayerStateModel::MAINPLAYER};
-    std::unique_ptr<QMainWindow> main{new QMainWindow};
-    kespCmpvPlayer* player = nullptr;
-    std::unique_ptr<kespCVideo> video;
-
-    explicit Rig(bool secondary = false)
-    {
-        main->resize(800, 600);
-        player = new kespCmpvPlayer(model, main.get(), secondary, false);
-        headless(player);
-        main->setCentralWidget(player);
-        model.addVideoPlayer(*player);
-        main->show();
-    }
-    ~Rig() { main.reset(); }
-
-    kespCmpvObject* mpv() const { return player->mpvObject(); }
-    kespCmpvGlWidget* gl() const { return dynamic_cast<kespCmpvGlWidget*>(mpv()->getMpvGlWidget()); }
-    bool mute() const { return mpv()->getMpvPropertyVariant(QStringLiteral("mute")).toBool(); }
-    bool paused() const { return mpv()->getMpvPropertyVariant(QStringLiteral("pause")).toBool(); }
-    qint64 now() const { return mpv()->getAccuratePlayBackTime(); }
-
-    bool open(const QString& path)
-    {
-        video.reset(new kespCVideo(path));
-        model.setCurrentVideo(video.get());
-        QElapsedTimer clock;
-        clock.start();
-        while (!(mpv()->isSeekable() && mpv()->getTotalPlaybackTime() > 0) && clock.elapsed() < kWait)
-            QTest::qWait(20);
-        return mpv()->isSeekable();
-    }
-    // The picture is up and playing: a render context, the video instead of
-    // the logo, libmpv not paused and the position moving past a time.
-    bool playingPast(qint64 t)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kWait) {
-            kespCmpvGlWidget* w = gl();
-            if (w && w->hasRenderContext() && !w->drawsLogo() && !paused() && now() > t)
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
-    }
-};
-
-} // namespace
+using Rig = PlayerRig;
+const int kWait = kPlayerWait;
 
 class TestCmpvPlayer : public QObject
 {
@@ -225,13 +167,25 @@ void TestCmpvPlayer::loadEndsModes()
 {
     Rig rig;
     QVERIFY(rig.open(m_clip));
+    // The main view leaves drawing mode when the player asks it to.
+    connect(rig.player, &kespCmpvPlayer::disablePaint_signal, rig.player, &kespCmpvPlayer::disablePainting);
+    kespCmpvVideoWidget* container = rig.player->videoWidget();
     rig.player->setTacticsMode(true);
     rig.player->enablePainting(-1);
+    QCOMPARE(container->stack()->currentIndex(), 2);
+    QVERIFY(container->isPainting());
     QSignalSpy loading(rig.mpv(), &kespCmpvObject::playbackLoading);
+    QSignalSpy leftDrawing(rig.player, &kespCmpvPlayer::disablePaint_signal);
     const QString copy = kespTestRoot() + QStringLiteral("/clips/second.mp4");
     QVERIFY(QFile::copy(m_clip, copy));
     kespCVideo second(copy);
     rig.model.setCurrentVideo(&second);
+    // Both modes ended before the file was opened.
+    QCOMPARE(leftDrawing.count(), 1);
+    QVERIFY(!container->isPainting());
+    QVERIFY(!container->getGraphicsPaint());
+    QCOMPARE(container->stack()->currentIndex(), 0);
+    QVERIFY(!container->getTacticControlBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(loading.count() > 0, kWait);
     QCOMPARE(rig.mpv()->getCurrentVideo(), copy);
 
@@ -313,7 +267,7 @@ void TestCmpvPlayer::beamerBesideMain()
 {
     auto rig = std::make_unique<Rig>();
     auto* beamer = new kespCmpvBeamerPlayer(&rig->model, rig->main.get());
-    headless(beamer->player());
+    kespHeadlessPlayer(beamer->player());
     beamer->resize(480, 270);
     beamer->show();
     rig->model.addBeamerVideoPlayer(*beamer->getVideoPlayer());
