@@ -1,8 +1,9 @@
 // Prints playback timings of the libmpv core on this machine beside those of
 // bare libmpv doing the same work in the same run: a plain QOpenGLWidget that
-// drives libmpv's render API itself, with no controller thread, no logo and
-// no throttling. Both play the same generated 1920x1080 25 fps clip with a
-// key frame every 2 s, and are measured by the same definitions:
+// drives libmpv's render API itself, with no controller thread, no logo, no
+// hook and no throttling, and libmpv's options as the facade sets them. Both
+// play the same generated 1920x1080 25 fps clip with a key frame every 2 s,
+// and are measured by the same definitions:
 //
 // - first frame: from the load request of a fresh copy of the clip (the
 //   player is paused) to the first video frame swapped after that file's own
@@ -160,8 +161,12 @@ public:
         m_mpv = mpv_create();
         if (!m_mpv)
             return;
+        // The facade's options: libmpv logs to the terminal at verbose level,
+        // which costs time of its own when a file opens.
         mpv_set_option_string(m_mpv, "vo", "libmpv");
         mpv_set_option_string(m_mpv, "ytdl", "no");
+        mpv_set_option_string(m_mpv, "msg-level", "all=v");
+        mpv_set_option_string(m_mpv, "terminal", "yes");
         mpv_set_option_string(m_mpv, "hwdec", "no");
         mpv_set_option_string(m_mpv, "ao", "null");
         if (mpv_initialize(m_mpv) < 0) {
@@ -423,12 +428,8 @@ int main(int argc, char** argv)
     }
 
     // Frame steps forward from a paused position.
-    for (Player* p : both) {
-        p->seekExact(4000);
-        waitFor([&] { return p->position() == 4000; });
-    }
     for (Player* p : both)
-        settle(*p);
+        seekSample(*p, 4000); // waits until libmpv has restarted there
     Figure step;
     for (int i = 0; i < 20; ++i) {
         step.add(step.ours, stepSample(ours));

@@ -446,14 +446,18 @@ QList<QKeySequence> kespCmpvVideoWidget::drawingShortcutKeys()
 
 void kespCmpvVideoWidget::initDrawingShortCuts()
 {
-    for (const QKeySequence& key : drawingShortcutKeys()) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, &kespCmpvVideoWidget::on_shortCutActivated);
-        m_drawingShortcuts.append(shortcut);
-    }
-    silenceWindowShortcuts();
+    for (const QKeySequence& key : drawingShortcutKeys())
+        connect(addDrawingShortcut(key), &QShortcut::activated, this, &kespCmpvVideoWidget::on_shortCutActivated);
+}
+
+QShortcut* kespCmpvVideoWidget::addDrawingShortcut(const QKeySequence& key)
+{
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setAutoRepeat(false);
+    m_drawingShortcuts.append(shortcut);
+    silenceWindowShortcuts(key);
+    return shortcut;
 }
 
 void kespCmpvVideoWidget::deleteDrawingShortcuts()
@@ -466,15 +470,12 @@ void kespCmpvVideoWidget::deleteDrawingShortcuts()
     restoreWindowShortcuts();
 }
 
-void kespCmpvVideoWidget::silenceWindowShortcuts()
+void kespCmpvVideoWidget::silenceWindowShortcuts(const QKeySequence& key)
 {
     // Two shortcuts on one key, both in reach, make Qt report the key as
     // ambiguous and trigger neither: the tool keys would be dead while
     // drawing. The windows' own shortcuts on those keys (sound, snapshot,
     // tactics ...) step aside until drawing ends.
-    QList<QKeySequence> keys;
-    for (const QShortcut* own : qAsConst(m_drawingShortcuts))
-        keys.append(own->key());
     QList<QWidget*> windows;
     for (QWidget* w = this; w; w = w->window()->parentWidget()) {
         if (!windows.contains(w->window()))
@@ -483,7 +484,7 @@ void kespCmpvVideoWidget::silenceWindowShortcuts()
     for (QWidget* window : qAsConst(windows)) {
         const QList<QShortcut*> all = window->findChildren<QShortcut*>();
         for (QShortcut* other : all) {
-            if (m_drawingShortcuts.contains(other) || !other->isEnabled() || !keys.contains(other->key()))
+            if (m_drawingShortcuts.contains(other) || !other->isEnabled() || other->key() != key)
                 continue;
             other->setEnabled(false);
             m_silencedShortcuts.append(other);

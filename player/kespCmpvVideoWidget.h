@@ -75,6 +75,9 @@ public:
     QPixmap getDrawing();
 
     void initDrawingShortCuts();
+    // A key of its own while drawing (context: this widget and its
+    // children, no auto-repeat), deleted with the drawing keys.
+    QShortcut* addDrawingShortcut(const QKeySequence& key);
     // The keys of the drawing tools; the window's own shortcuts on them are
     // switched off while drawing.
     static QList<QKeySequence> drawingShortcutKeys();
@@ -144,9 +147,9 @@ private:
     void connectScreenChange();
     void removeGrabbedFrames();
     void deleteDrawingShortcuts();
-    // The window shortcuts on the drawing keys go quiet while the drawing
-    // keys exist, and come back (those this switched off) afterwards.
-    void silenceWindowShortcuts();
+    // The window shortcuts on a drawing key go quiet while the drawing keys
+    // exist, and come back (those this switched off) afterwards.
+    void silenceWindowShortcuts(const QKeySequence& key);
     void restoreWindowShortcuts();
     void placeDrawBar();
     void deleteDrawView();

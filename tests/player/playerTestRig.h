@@ -48,11 +48,13 @@ struct PlayerRig
     bool paused() const { return mpv()->getMpvPropertyVariant(QStringLiteral("pause")).toBool(); }
     qint64 now() const { return mpv()->getAccuratePlayBackTime(); }
 
-    // Opens the file as the transport bar does; true once libmpv can seek in it.
+    // Opens the file, paused (the state model's state after opening);
+    // true once libmpv can seek in it.
     bool open(const QString& path)
     {
         video.reset(new kespCVideo(path));
         model.setCurrentVideo(video.get());
+        model.setPPState(false);
         QElapsedTimer clock;
         clock.start();
         while (!(mpv()->isSeekable() && mpv()->getTotalPlaybackTime() > 0) && clock.elapsed() < kPlayerWait)

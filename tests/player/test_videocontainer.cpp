@@ -176,8 +176,10 @@ void TestVideoContainer::drawingOnAStill()
     QVERIFY(!QFileInfo::exists(file));
 
     QCOMPARE(m_rig->player->enablePainting(-1), qint64(2000));
-    // The frame at 2000 ms, grabbed into the work folder, is the still.
+    // The frame at 2000 ms, grabbed into the work folder, is the still, and
+    // the player stands on it.
     QVERIFY(QFileInfo::exists(file));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->now(), qint64(2000), kWait);
     QCOMPARE(m_box->stack()->currentIndex(), 1);
     kespCFrameVideoOverlay* still = m_box->getFrameOverlay();
     QVERIFY(still && still->isVisible());
@@ -395,6 +397,10 @@ void TestVideoContainer::board()
 
     // A snapshot in tactics mode is the board.
     QCOMPARE(m_box->getDrawing().size(), m_box->getTacticsWidget()->size());
+    QSignalSpy saved(m_rig->player, &kespCmpvPlayer::sig_snapShotSaved);
+    m_rig->player->makeSnapShot(kespTestRoot());
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+    QCOMPARE(QImage(saved.first().at(1).toString()).size(), m_box->getTacticsWidget()->size());
 
     // Drawing on the board: no still under it; the snapshot holds the
     // drawing but neither bar, and both bars are back afterwards.
