@@ -1,6 +1,7 @@
 #include "kespCConfigLoader.h"
 
 #include "kespCLogService.h"
+#include "kespCXmlDepthGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ bool kespCConfigLoader::openConfigurationDatabase()
         m_log->createMessage(kespILogService::FATAL, QStringLiteral("Fehler beim Lesen der Datei"));
         return false;
     }
-    const bool parsed = m_document->setContent(&file);
+    const bool parsed = kespCXmlDepthGuard::setContent(*m_document, file.readAll());
     file.close();
     if (!parsed) {
         m_log->createMessage(kespILogService::FATAL, QStringLiteral("Fehler beim Erstellen des XML Dokuments"));

@@ -1,6 +1,7 @@
 #include "kespCNimbConfigLoader.h"
 
 #include "kespCNimbConfig.h"
+#include "kespCXmlDepthGuard.h"
 
 #include <QDebug>
 #include <QDir>
@@ -66,7 +67,7 @@ bool kespCNimbConfigLoader::openConfigurationDatabase()
     }
     delete m_document;
     m_document = new QDomDocument();
-    const bool parsed = m_document->setContent(&file);
+    const bool parsed = kespCXmlDepthGuard::setContent(*m_document, file.readAll());
     file.close();
     if (!parsed) {
         qDebug().noquote() << "Fehler beim Erstellen des XML Dokuments";

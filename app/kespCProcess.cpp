@@ -4,10 +4,20 @@
 
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs)
 {
+    return kespRunProcess(program, arguments, timeoutMs, kespCProcessChannels());
+}
+
+kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
+                                  const kespCProcessChannels& channels)
+{
     kespCProcessResult result;
     if (program.isEmpty())
         return result;
     QProcess process;
+    if (!channels.standardOutputFile.isEmpty())
+        process.setStandardOutputFile(channels.standardOutputFile, QIODevice::Truncate);
+    if (!channels.standardErrorFile.isEmpty())
+        process.setStandardErrorFile(channels.standardErrorFile, QIODevice::Truncate);
     process.start(program, arguments);
     if (!process.waitForStarted(10000)) {
         process.kill();
@@ -23,8 +33,10 @@ kespCProcessResult kespRunProcess(const QString& program, const QStringList& arg
     }
     result.exitStatus = process.exitStatus();
     result.exitCode = process.exitCode();
-    result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
+    if (channels.standardOutputFile.isEmpty())
+        result.standardOutput = process.readAllStandardOutput();
+    if (channels.standardErrorFile.isEmpty())
+        result.standardError = process.readAllStandardError();
     return result;
 }
 

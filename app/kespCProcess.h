@@ -20,10 +20,21 @@ struct kespCProcessResult
     bool ok() const { return started && !timedOut && exitStatus == QProcess::NormalExit && exitCode == 0; }
 };
 
+// Files that take a child's output instead of memory (truncated first); an
+// empty name keeps that channel in the result. QProcess::nullDevice()
+// discards it.
+struct kespCProcessChannels
+{
+    QString standardOutputFile;
+    QString standardErrorFile;
+};
+
 // Runs a program with an argument list (never through a shell) and waits at
 // most timeoutMs (-1: no bound); a process past its bound is killed.
 // An empty program fails without starting anything.
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs);
+kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
+                                  const kespCProcessChannels& channels);
 
 // ok() and the expected output file exists and is not empty.
 bool kespProcessMadeFile(const kespCProcessResult& result, const QString& outputFile);

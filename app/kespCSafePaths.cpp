@@ -52,10 +52,24 @@ QString kespCSafePaths::freeFileName(const QString& wantedPath)
 
 QString kespCSafePaths::escapeFilterPath(const QString& path)
 {
-    // Option-value level: backslash, single quote and colon are special.
+    return escapeFilterText(path);
+}
+
+QString kespCSafePaths::escapeFilterText(const QString& text)
+{
+    // Option-value level: backslash, single quote and colon are special, and
+    // white space at either end of a value is dropped unless escaped.
+    int first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    int last = text.size() - 1;
+    while (last >= first && text.at(last).isSpace())
+        --last;
     QString value;
-    for (const QChar c : path) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char(':'))
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char(':')
+            || (c.isSpace() && (i < first || i > last)))
             value += QLatin1Char('\\');
         value += c;
     }

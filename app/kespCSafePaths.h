@@ -21,8 +21,13 @@ public:
     // the same base name with "_1", "_2", ... before the suffix.
     static QString freeFileName(const QString& wantedPath);
 
-    // Escapes a path or value for use inside an ffmpeg filter-graph option
-    // (one level for the option value, one for the graph).
+    // Escapes a value for an ffmpeg filter-graph option, one level for the
+    // option value and one for the graph, so that every character (white
+    // space at either end too) reaches the filter as given and none ends the
+    // value or the filter: colours, drawtext text (with expansion=none).
+    // The one escaping routine of the application.
+    static QString escapeFilterText(const QString& text);
+    // escapeFilterText for a path (font files, text files, pictures).
     static QString escapeFilterPath(const QString& path);
 
 private:

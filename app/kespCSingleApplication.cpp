@@ -60,8 +60,14 @@ bool kespCSingleApplication::isAnotherRunning()
 {
     if (m_sharedMem.isAttached())
         return false;
-
     acquireLock();
+    const bool running = checkRunning();
+    releaseLock();
+    return running;
+}
+
+bool kespCSingleApplication::checkRunning()
+{
     bool isRunning = m_sharedMem.attach(QSharedMemory::ReadWrite);
     const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
     const QString errorText = m_sharedMem.errorString();
@@ -76,8 +82,6 @@ bool kespCSingleApplication::isAnotherRunning()
         if (isRunning)
             probe.detach();
     }
-    releaseLock();
-
     if (!isRunning && error != QSharedMemory::NotFound && error != QSharedMemory::NoError) {
         kespCLogService log;
         log.createMessage(kespILogService::FATAL,
@@ -89,34 +93,28 @@ bool kespCSingleApplication::isAnotherRunning()
 
 bool kespCSingleApplication::tryToRun()
 {
-    // A create that finds a segment after the check said nobody runs meets a
-    // leftover whose system key only now matches (the key file was made
-    // anew); checking again clears it or finds its live owner.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (isAnotherRunning())
-            return false;
-
-        acquireLock();
-        const bool result = m_sharedMem.create(8, QSharedMemory::ReadWrite);
-        const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
-        const QString errorText = m_sharedMem.errorString();
-        releaseLock();
-
-        if (result)
-            return true;
-        if (error == QSharedMemory::AlreadyExists)
-            continue;
-        // Anything else (no rights, no key file, no resources) is a broken
-        // guard, not a running instance.
-        kespCLogService log;
-        log.createMessage(kespILogService::FATAL,
-                          QStringLiteral("Einzelinstanz-Markierung konnte nicht angelegt werden (") + errorText
-                              + QStringLiteral("), Programm startet trotzdem"));
-        release();
+    if (m_sharedMem.isAttached())
         return true;
+    // Check and create under one hold of the semaphore: a second start at
+    // the same moment waits for it and then finds the segment.
+    acquireLock();
+    if (checkRunning()) {
+        releaseLock();
+        return false;
     }
+    const bool created = m_sharedMem.create(8, QSharedMemory::ReadWrite);
+    const QString errorText = m_sharedMem.errorString();
+    releaseLock();
+    if (created)
+        return true;
+    // No process of ours can have made the segment since the check, so this
+    // is a broken guard (no rights, no key file, no resources, or a
+    // leftover whose system key only now matches), not a running instance.
+    kespCLogService log;
+    log.createMessage(kespILogService::FATAL, QStringLiteral("Einzelinstanz-Markierung konnte nicht angelegt werden (")
+                                                  + errorText + QStringLiteral("), Programm startet trotzdem"));
     release();
-    return false;
+    return true;
 }
 
 void kespCSingleApplication::release()

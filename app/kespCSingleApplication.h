@@ -27,6 +27,8 @@ public:
 private:
     void acquireLock();
     void releaseLock();
+    // isAnotherRunning() for a caller that holds the semaphore.
+    bool checkRunning();
 
     const QString m_key;
     const QString m_memLockKey;

@@ -9,11 +9,9 @@
 #include "kespCSafePaths.h"
 #include "kespIPathConfig.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileOpenEvent>
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QMainWindow>
 #include <QSettings>
 

@@ -71,9 +71,9 @@ double kespCAnimationHighlightEllipse::safeRatio(double w, double h)
 {
     // A ring has no shape before the mouse has moved: keep a circle's ratio
     // then instead of dividing by a zero width.
-    if (!(w > 0.0))
+    if (!(w > 0.0) || std::isnan(h))
         return 1.0;
-    return h / w;
+    return std::clamp(h / w, -MAX_RATIO, MAX_RATIO);
 }
 
 // --- geometry ---------------------------------------------------------------

@@ -98,8 +98,12 @@ private:
     bool initObjectFromXml(const QDomElement& element);
     bool loadShapeFromXml(const QDomElement& element);
     bool loadPositionsFromXml(const QDomElement& element);
-    // height / width, or 1 for a rectangle without width.
+    // height / width held to +-MAX_RATIO, or 1 for a rectangle without
+    // width (or a height that is no number).
     static double safeRatio(double w, double h);
+    // No ring drawn by hand comes near it; beyond it the tilt's arc angles
+    // would no longer fit an int (a damaged file's sliver of a width).
+    static constexpr double MAX_RATIO = 1e6;
     void makeRimGradient(const QRectF& bounds, const QColor& nearColor, qint64 time);
     void paintLightCone(QPainter* painter, const QRectF& bounds, const QRectF& rect, const QPointF& gradientStart,
                         const QPointF& gradientEnd);

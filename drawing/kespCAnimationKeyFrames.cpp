@@ -1,5 +1,7 @@
 #include "kespCAnimationKeyFrames.h"
 
+#include "kespCFileTimes.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
@@ -222,9 +224,9 @@ double kespCAnimationKeyFrames::readNumber(const QDomElement& element, const QSt
 qint64 kespCAnimationKeyFrames::readTime(const QDomElement& element)
 {
     const double value = std::trunc(readFinite(element, QStringLiteral("time")));
-    // A time beyond the 64-bit range cannot be a video time; it reads as 0
-    // like any other unreadable number instead of overflowing the cast.
-    if (std::fabs(value) >= 9.2e18)
+    // A time no video reaches reads as 0 like any other unreadable number,
+    // instead of overflowing the cast or the differences between key frames.
+    if (!(std::fabs(value) <= double(kespCFileTimes::MAX_MS)))
         return 0;
     return static_cast<qint64>(value);
 }

@@ -77,7 +77,8 @@ public:
     // 0, and a coordinate beyond MAX_COORDINATE is held to it.
     static double readNumber(const QDomElement& element, const QString& name);
     static constexpr double MAX_COORDINATE = 1e8;
-    // The time of an "objectPosition", truncated toward zero.
+    // The time of an "objectPosition", truncated toward zero; 0 beyond
+    // kespCFileTimes::MAX_MS.
     static qint64 readTime(const QDomElement& element);
     static QString numberText(double value);
 

@@ -4,6 +4,7 @@
 #include <QDomDocument>
 #include <QPainter>
 
+#include "kespCFileTimes.h"
 #include "kespIVideo.h"
 
 #include "kespIAnimationObject.h"
@@ -15,6 +16,12 @@
 namespace {
 // Drawing scenes are screen-sized; anything beyond 8K per side is not one.
 const int MAX_SCENE_SIDE = 8192;
+
+qint64 readTime(const QDomElement& element, const QString& name)
+{
+    const qint64 ms = element.attribute(name).toLongLong();
+    return kespCFileTimes::isUsable(ms) ? ms : 0;
+}
 } // namespace
 
 kespCDrawingAnimation::kespCDrawingAnimation(QSize sceneSize, QSize videoSize, QString videoPath)
@@ -191,9 +198,11 @@ bool kespCDrawingAnimation::initObjectFromXml(QDomElement element)
     if (element.isNull() || element.tagName() != QLatin1String("kespDrawingAnimation"))
         return false;
     // Start and end are written as 64-bit values; reading them back any
-    // narrower would turn late scene times into 0.
-    m_start = element.attribute(QStringLiteral("start")).toLongLong();
-    m_end = element.attribute(QStringLiteral("end")).toLongLong();
+    // narrower would turn late scene times into 0. A time no video reaches
+    // reads as 0 like any other unreadable number, so that the duration
+    // cannot overflow.
+    m_start = readTime(element, QStringLiteral("start"));
+    m_end = readTime(element, QStringLiteral("end"));
     if (m_video)
         m_videoPath = m_video->getVideoFilePath();
     else

@@ -90,6 +90,21 @@ bool kespCScreenShotService::captureScreenShot()
         log.createMessage(kespILogService::WARNING, QStringLiteral("Standbild: keine Zieldatei angegeben"));
         return false;
     }
+    // "-y" makes the output ours to replace. An earlier picture there must
+    // go first: an ffmpeg that ends with 0 without writing would otherwise
+    // leave it to be shown as the frame of this time, and a grab that fails
+    // for any reason leaves no picture to be taken for it.
+    const QString existing = QFileInfo(m_outputFile).canonicalFilePath();
+    if (!existing.isEmpty() && existing == QFileInfo(m_videoPath).canonicalFilePath()) {
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Standbild: Zieldatei ist das Video selbst: %1").arg(m_outputFile));
+        return false;
+    }
+    if (!existing.isEmpty() && !QFile::remove(m_outputFile)) {
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Standbild: %1 lässt sich nicht ersetzen").arg(m_outputFile));
+        return false;
+    }
     const QString time = timeText(m_time);
     if (time.isEmpty()) {
         log.createMessage(kespILogService::WARNING,
@@ -126,11 +141,10 @@ bool kespCScreenShotService::captureScreenShot()
         return true;
     }
 
-    // "-y" made the output ours to replace; a killed or failed run must not
-    // leave a half-written or stale picture that a caller would take for
-    // this frame.
-    if (result.started)
-        QFile::remove(m_outputFile);
+    // Whatever is at the output now was written by this run: a killed or
+    // failed run must not leave a half-written picture that a caller would
+    // take for this frame.
+    QFile::remove(m_outputFile);
     QString reason;
     if (!result.started)
         reason = QStringLiteral("ffmpeg ließ sich nicht starten");

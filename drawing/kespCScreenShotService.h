@@ -22,8 +22,9 @@ public:
     kespCScreenShotService(QString folder, QString videoPath, qint64 time);
     ~kespCScreenShotService() override;
 
-    // Grabs into the given file (used as given). True when ffmpeg ended with
-    // code 0 and the file is there; otherwise no file is left behind.
+    // Grabs into the given file (used as given), removing an earlier file of
+    // that name first. True when ffmpeg ended with code 0 and wrote the file;
+    // otherwise no file is left behind.
     bool captureScreenShotToFile(QString file);
 
     // The file a capture writes.

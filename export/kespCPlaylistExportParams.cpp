@@ -5,7 +5,7 @@ kespCPlaylistExportParams::kespCPlaylistExportParams()
       repeatNumber(0),
       slowMotionNumber(0),
       slowMotionParam(2),
-      exportVideoFormat(static_cast<kespIConstants::EXPORTVIDEOFORMAT>(0)),
+      exportVideoFormat(kespIConstants::EXPORT_MP4),
       exportVideoQuality(0)
 {
 }

@@ -30,19 +30,6 @@ bool writeTextFile(const QString &path, const QString &text)
     file.close();
     return written;
 }
-
-// Escaping of ffmpeg's filter-graph level, applied over an escaped option value.
-QString escapeGraphLevel(const QString &value)
-{
-    QString graph;
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('[') || c == QLatin1Char(']')
-            || c == QLatin1Char(',') || c == QLatin1Char(';'))
-            graph += QLatin1Char('\\');
-        graph += c;
-    }
-    return graph;
-}
 }
 
 kespCPlaylistTitle::kespCPlaylistTitle()
@@ -147,23 +134,7 @@ QString kespCPlaylistTitle::getTextFilterArguments(QString folder)
 
 QString kespCPlaylistTitle::escapeDrawText(const QString &text)
 {
-    // Option level: backslash, quote and colon are special, and white space
-    // at either end of a value would be dropped unless escaped.
-    QString value;
-    int first = 0;
-    while (first < text.size() && text.at(first).isSpace())
-        ++first;
-    int last = text.size() - 1;
-    while (last >= first && text.at(last).isSpace())
-        --last;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char(':')
-            || (c.isSpace() && (i < first || i > last)))
-            value += QLatin1Char('\\');
-        value += c;
-    }
-    return escapeGraphLevel(value);
+    return kespCSafePaths::escapeFilterText(text);
 }
 
 QString kespCPlaylistTitle::inlineTextFilter(int subtitleSize) const

@@ -43,7 +43,8 @@ public:
     QStringList getFFMPEGarguments();
 
     // Text for a drawtext "text" option: every character is drawn as typed
-    // and none ends the value or the filter (used with expansion=none).
+    // and none ends the value or the filter (used with expansion=none);
+    // kespCSafePaths::escapeFilterText.
     static QString escapeDrawText(const QString &text);
 
 private:

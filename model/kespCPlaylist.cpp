@@ -11,7 +11,28 @@
 
 #include <QDomDocument>
 
+#include <limits>
+
 namespace {
+// A playlist read from a damaged or hostile file can list enough scenes and
+// copies for the predicted length to pass the 64-bit range; it then stops at
+// the limit instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 saturatingMultiply(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return product;
+}
+
 int tagIdOf(kespITagElement *tag) { return (tag && tag->getId()) ? tag->getId()->getId() : -1; }
 int categoryIdOf(kespICategory *category)
 {
@@ -103,10 +124,11 @@ qint64 kespCPlaylist::getTotalExportVideoTime()
     if (m_tagList) {
         for (kespITagElement *tag : qAsConst(*m_tagList)) {
             if (tag)
-                drawings += 3000 * qint64(tag->getDrawingObjectList().size());
+                drawings = saturatingAdd(drawings, 3000 * qint64(tag->getDrawingObjectList().size()));
         }
     }
-    return m_totalPlaylistTime * (1 + repeat + factor * slowCopies) + title + drawings;
+    const qint64 scenes = saturatingMultiply(m_totalPlaylistTime, 1 + repeat + factor * slowCopies);
+    return saturatingAdd(saturatingAdd(scenes, title), drawings);
 }
 
 qint64 kespCPlaylist::getCropLastSeconds() { return m_cropLastSeconds; }
@@ -281,7 +303,7 @@ void kespCPlaylist::createSeekList()
         if (m_cropLastSeconds != -1 && m_cropLastSeconds > 0 && end - m_cropLastSeconds >= start)
             start = end - m_cropLastSeconds;
         m_seekList->append(new kespSeekEntry(new QPair<long long, long long>(start, end), tag->getVideo()));
-        m_totalPlaylistTime += end - start;
+        m_totalPlaylistTime = saturatingAdd(m_totalPlaylistTime, end - start);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "kespCCategoryId.h"
 #include "kespCDrawingAnimation.h"
 #include "kespCDrawingObject.h"
+#include "kespCFileTimes.h"
 #include "kespCLogService.h"
 #include "kespCMainCategory.h"
 #include "kespCPlaylist.h"
@@ -12,6 +13,7 @@
 #include "kespCTagElement.h"
 #include "kespCTagId.h"
 #include "kespCVideo.h"
+#include "kespCXmlDepthGuard.h"
 #include "kespICategoryId.h"
 
 #include <QColor>
@@ -54,11 +56,13 @@ public:
         return true;
     }
 
-    bool integer64(const QDomElement &element, const QString &name, qint64 &value)
+    // A time or duration in ms; one that no video reaches is refused like
+    // text that is no number, before any arithmetic can overflow on it.
+    bool time(const QDomElement &element, const QString &name, qint64 &value)
     {
         bool ok = false;
         value = element.attribute(name).toLongLong(&ok);
-        if (!element.hasAttribute(name) || !ok)
+        if (!element.hasAttribute(name) || !ok || !kespCFileTimes::isUsable(value))
             return fail(QStringLiteral("Ungültiger Wert für %1 in %2").arg(name, element.tagName()));
         return true;
     }
@@ -110,7 +114,7 @@ QDomElement kespCSceneXmlReader::parseElement(const QByteArray &xml, QString *er
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(xml, &message, &line, &column)) {
+    if (!kespCXmlDepthGuard::setContent(doc, xml, &message, &line, &column)) {
         Reader reader(error);
         reader.fail(QStringLiteral("XML-Text ist fehlerhaft (Zeile %1, Spalte %2): %3").arg(line).arg(column).arg(message));
         return QDomElement();
@@ -185,8 +189,8 @@ kespCTagElement *kespCSceneXmlReader::readTagElement(const QDomElement &element,
     if (!reader.expectTag(element, QStringLiteral("kespTagElement"))
         || !reader.text(element, QStringLiteral("video"), videoPath)
         || !reader.integer(element, QStringLiteral("id"), id)
-        || !reader.integer64(element, QStringLiteral("startTime"), start)
-        || !reader.integer64(element, QStringLiteral("endTime"), end)
+        || !reader.time(element, QStringLiteral("startTime"), start)
+        || !reader.time(element, QStringLiteral("endTime"), end)
         || !reader.text(element, QStringLiteral("notes"), notes)
         || !reader.flag(element, QStringLiteral("isHotSzene"), hot))
         return nullptr;
@@ -226,8 +230,8 @@ kespCTagElement *kespCSceneXmlReader::readTagElement(const QDomElement &element,
                 QString file;
                 bool frozen = false;
                 ok = reader.expectTag(drawing, QStringLiteral("kespDrawingObject"))
-                     && reader.integer64(drawing, QStringLiteral("start"), drawingStart)
-                     && reader.integer64(drawing, QStringLiteral("duration"), duration)
+                     && reader.time(drawing, QStringLiteral("start"), drawingStart)
+                     && reader.time(drawing, QStringLiteral("duration"), duration)
                      && reader.text(drawing, QStringLiteral("file"), file)
                      && reader.flag(drawing, QStringLiteral("isFreezed"), frozen);
                 if (ok)
@@ -277,7 +281,7 @@ kespCPlaylist *kespCSceneXmlReader::readPlaylist(const QDomElement &element, con
     if (!reader.expectTag(element, QStringLiteral("kespPlaylist")) || !reader.integer(element, QStringLiteral("id"), id)
         || !reader.text(element, QStringLiteral("name"), name)
         || !reader.integer(element, QStringLiteral("exportPosition"), exportPosition)
-        || !reader.integer64(element, QStringLiteral("cropLastSeconds"), crop))
+        || !reader.time(element, QStringLiteral("cropLastSeconds"), crop))
         return nullptr;
 
     const QDomElement tagDatabase = element.firstChildElement();
@@ -307,7 +311,7 @@ kespCPlaylist *kespCSceneXmlReader::readPlaylist(const QDomElement &element, con
         || !reader.integer(paramsElement, QStringLiteral("slowMotionParam"), slowParam)
         || !reader.flag(paramsElement, QStringLiteral("slowMotionFirst"), slowFirst))
         return nullptr;
-    if (format < 0 || format > 5) {
+    if (format < kespIConstants::EXPORT_MP4 || format > kespIConstants::EXPORT_IPAD) {
         reader.fail(QStringLiteral("Unbekanntes Exportformat %1 in kespPlaylistExportParams").arg(format));
         return nullptr;
     }
@@ -321,7 +325,7 @@ kespCPlaylist *kespCSceneXmlReader::readPlaylist(const QDomElement &element, con
     QString imagePath;
     if (!reader.text(titleElement, QStringLiteral("mainTitle"), mainTitle)
         || !reader.text(titleElement, QStringLiteral("subTitle"), subTitle)
-        || !reader.integer64(titleElement, QStringLiteral("titleDuration"), duration)
+        || !reader.time(titleElement, QStringLiteral("titleDuration"), duration)
         || !reader.text(titleElement, QStringLiteral("titleHpos"), hPos)
         || !reader.text(titleElement, QStringLiteral("titleVpos"), vPos)
         || !reader.text(titleElement, QStringLiteral("titleColor"), color)

@@ -29,6 +29,13 @@ void refill(QList<T *> &list, const QMultiMap<QString, T *> &map)
     list.append(map.values());
 }
 
+// A sub-category whose parent is the main category id m.
+bool isSubCategoryOf(kespICategory *category, int m)
+{
+    return category && !kespCIdGenerator::isMainCategory(categoryIdOf(category)) && category->getParentCategory()
+           && categoryIdOf(category->getParentCategory()) == m;
+}
+
 // Sub-categories of the main category id m that a tag carries.
 QList<int> subCategoriesOf(kespITagElement *tag, int m)
 {
@@ -37,12 +44,48 @@ QList<int> subCategoriesOf(kespITagElement *tag, int m)
     if (!categories)
         return result;
     for (kespICategory *category : qAsConst(*categories)) {
-        const int id = categoryIdOf(category);
-        if (!kespCIdGenerator::isMainCategory(id) && category->getParentCategory()
-            && categoryIdOf(category->getParentCategory()) == m)
-            result.append(id);
+        if (isSubCategoryOf(category, m))
+            result.append(categoryIdOf(category));
     }
     return result;
+}
+
+bool carriesCategory(kespITagElement *tag, int id)
+{
+    QList<kespICategory *> *categories = tag->getCategoryList();
+    if (!categories)
+        return false;
+    for (kespICategory *category : qAsConst(*categories)) {
+        if (categoryIdOf(category) == id)
+            return true;
+    }
+    return false;
+}
+
+bool containsAll(const QList<int> &carried, const QList<int> &wanted)
+{
+    for (int id : wanted) {
+        if (!carried.contains(id))
+            return false;
+    }
+    return true;
+}
+
+typedef QMultiHash<int, kespITagElement *> Levels;
+typedef QMultiMap<qint64, kespITagElement *> Group;
+
+// Moves every tag of the level not placed yet that carries all the wanted
+// sub-categories of m out of the levels into the group.
+void gatherCarryingAll(const QList<int> &wanted, int m, int level, Levels &levels, const QList<int> &placed,
+                       Group &group)
+{
+    const QList<kespITagElement *> others = levels.values(level);
+    for (kespITagElement *other : others) {
+        if (placed.contains(tagIdOf(other)) || !containsAll(subCategoriesOf(other, m), wanted))
+            continue;
+        group.insert(kespCSortEngine::tagSortKey(other), other);
+        levels.remove(level, other);
+    }
 }
 }
 
@@ -232,8 +275,8 @@ void kespCSortEngine::sortTagsByMainCat()
     m_sortedTags.clear();
     m_indexList.clear();
     m_sortMap->clear();
-    QMultiMap<qint64, kespITagElement *> group;
-    QMultiHash<int, kespITagElement *> levels;
+    Group group;
+    Levels levels;
     QList<int> placed;
 
     const int m = categoryIdOf(m_mainCategory);
@@ -242,21 +285,8 @@ void kespCSortEngine::sortTagsByMainCat()
         for (kespITagElement *tag : *m_tagList) {
             if (!tag)
                 continue;
-            int n = 0;
-            bool carriesMain = false;
-            if (QList<kespICategory *> *categories = tag->getCategoryList()) {
-                for (kespICategory *category : qAsConst(*categories)) {
-                    const int id = categoryIdOf(category);
-                    if (id == m) {
-                        carriesMain = true;
-                        break;
-                    }
-                    if (!kespCIdGenerator::isMainCategory(id) && category->getParentCategory()
-                        && categoryIdOf(category->getParentCategory()) == m)
-                        ++n;
-                }
-            }
-            if (carriesMain)
+            const int n = subCategoriesOf(tag, m).size();
+            if (carriesCategory(tag, m))
                 group.insert(tagSortKey(tag), tag);
             else if (n > 0)
                 levels.insert(n, tag);
@@ -286,41 +316,13 @@ void kespCSortEngine::sortTagsByMainCat()
             const int subId = categoryIdOf(sub);
             const QList<kespITagElement *> candidates = levels.values(level);
             for (kespITagElement *tag : candidates) {
-                if (!levels.contains(level, tag))
-                    continue; // joined a group earlier in this walk
-                if (placed.contains(tagIdOf(tag)))
-                    continue;
-                bool carriesSub = false;
-                if (QList<kespICategory *> *categories = tag->getCategoryList()) {
-                    for (kespICategory *category : qAsConst(*categories)) {
-                        if (categoryIdOf(category) == subId) {
-                            carriesSub = true;
-                            break;
-                        }
-                    }
-                }
-                if (!carriesSub)
+                // Skipped: joined a group earlier in this walk, placed, or
+                // without this sub-category.
+                if (!levels.contains(level, tag) || placed.contains(tagIdOf(tag)) || !carriesCategory(tag, subId))
                     continue;
                 group.insert(tagSortKey(tag), tag);
                 levels.remove(level, tag);
-                const QList<int> wanted = subCategoriesOf(tag, m);
-                const QList<kespITagElement *> others = levels.values(level);
-                for (kespITagElement *other : others) {
-                    if (placed.contains(tagIdOf(other)))
-                        continue;
-                    const QList<int> carried = subCategoriesOf(other, m);
-                    bool all = true;
-                    for (int id : wanted) {
-                        if (!carried.contains(id)) {
-                            all = false;
-                            break;
-                        }
-                    }
-                    if (all) {
-                        group.insert(tagSortKey(other), other);
-                        levels.remove(level, other);
-                    }
-                }
+                gatherCarryingAll(subCategoriesOf(tag, m), m, level, levels, placed, group);
                 for (kespITagElement *member : group.values()) {
                     m_sortedTags.append(member);
                     placed.append(tagIdOf(member));

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -19,7 +18,6 @@
 #include <QThread>
 #include <QTime>
 #include <QUrl>
-#include <QWindow>
 
 namespace {
 
@@ -677,7 +675,7 @@ kespCmpvObject::kespCmpvObject(QObject* owner, const QString& clientName) : QObj
     QMetaObject::invokeMethod(m_ctrl, "create", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, m_mpvReady),
                               Q_ARG(kespCmpvController::OptionList, early));
 
-    connect(m_worker, SIGNAL(finished()), m_ctrl, SLOT(deleteLater()));
+    connect(m_worker, &QThread::finished, m_ctrl, &QObject::deleteLater);
 
     QSet<QString> throttled;
     for (const QString& name : throttledNames())
@@ -758,8 +756,8 @@ void kespCmpvObject::setWidgetType(Helpers::MpvWidgetType widgetType, kespCmpvWi
     m_mpvWidget->setController(m_ctrl);
     m_mpvWidget->initMpv();
     if (auto* gl = dynamic_cast<kespCmpvGlWidget*>(m_mpvWidget)) {
-        connect(this, SIGNAL(positionChanged(int)), gl, SLOT(setCurrentTime(int)));
-        connect(this, SIGNAL(durationChanged(int)), gl, SLOT(setDuration(int)));
+        connect(this, &kespCmpvObject::positionChanged, gl, &kespCmpvGlWidget::setCurrentTime);
+        connect(this, &kespCmpvObject::durationChanged, gl, &kespCmpvGlWidget::setDuration);
     }
 }
 
@@ -1282,21 +1280,20 @@ static void* glMPGetNativeDisplay(const char* name)
 kespCmpvGlWidget::kespCmpvGlWidget(kespCmpvObject* cmpv, QWidget* parent)
     : QOpenGLWidget(parent), kespCmpvWidgetInterface(cmpv)
 {
-    connect(this, SIGNAL(frameSwapped()), this, SLOT(self_frameSwapped()));
+    connect(this, &QOpenGLWidget::frameSwapped, this, &kespCmpvGlWidget::self_frameSwapped);
     if (m_cmpv) {
-        connect(m_cmpv, SIGNAL(playbackStarted()), this, SLOT(self_playbackStarted()));
-        connect(m_cmpv, SIGNAL(playbackFinished()), this, SLOT(self_playbackFinished()));
-        connect(m_cmpv, SIGNAL(playbackLoading()), this, SLOT(self_playbackLoading()));
+        connect(m_cmpv, &kespCmpvObject::playbackStarted, this, &kespCmpvGlWidget::self_playbackStarted);
+        connect(m_cmpv, &kespCmpvObject::playbackFinished, this, &kespCmpvGlWidget::self_playbackFinished);
+        connect(m_cmpv, &kespCmpvObject::playbackLoading, this, &kespCmpvGlWidget::self_playbackLoading);
     }
     setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_deleteButton = new kespCPushButton(static_cast<kespIIconFactory::IconType>(40),
-                                         width() < 1200 ? static_cast<kespCPushButton::ButtonSize>(2)
-                                                        : static_cast<kespCPushButton::ButtonSize>(3),
+    m_deleteButton = new kespCPushButton(kespIIconFactory::DELETEICONORANGE,
+                                         width() < 1200 ? kespCPushButton::SIZE_020 : kespCPushButton::SIZE_025,
                                          this);
     m_deleteButton->move(0, 0);
     m_deleteButton->hide();
-    connect(m_deleteButton, SIGNAL(pressed()), this, SLOT(on_deleteAnimation()));
+    connect(m_deleteButton, &QPushButton::pressed, this, &kespCmpvGlWidget::on_deleteAnimation);
 }
 
 kespCmpvGlWidget::~kespCmpvGlWidget()
@@ -1541,7 +1538,7 @@ void kespCmpvGlWidget::setLogoUrl(const QString& url)
     if (!m_logo) {
         m_logo = new kespCmpvLogoPainter(this);
         if (m_cmpv)
-            connect(m_logo, SIGNAL(logoSize(QSize)), m_cmpv, SIGNAL(logoSizeChanged(QSize)));
+            connect(m_logo, &kespCmpvLogoPainter::logoSize, m_cmpv, &kespCmpvObject::logoSizeChanged);
     }
     m_logo->setLogoUrl(url);
     m_logo->resizeGL(width(), height());

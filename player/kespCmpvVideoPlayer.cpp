@@ -36,13 +36,12 @@ kespCmpvVideoPlayer::kespCmpvVideoPlayer(QWidget* parent, bool mutedPlayer, Qt::
 {
     connectScreenChange();
     if (!m_mutedPlayer) {
-        m_deleteButton = new kespCPushButton(static_cast<kespIIconFactory::IconType>(40),
-                                             width() < 1200 ? static_cast<kespCPushButton::ButtonSize>(2)
-                                                            : static_cast<kespCPushButton::ButtonSize>(3),
+        m_deleteButton = new kespCPushButton(kespIIconFactory::DELETEICONORANGE,
+                                             width() < 1200 ? kespCPushButton::SIZE_020 : kespCPushButton::SIZE_025,
                                              this);
         m_deleteButton->move(0, 0);
         m_deleteButton->hide();
-        connect(m_deleteButton, SIGNAL(pressed()), this, SLOT(on_deleteAnimation()));
+        connect(m_deleteButton, &QPushButton::pressed, this, &kespCmpvVideoPlayer::on_deleteAnimation);
     }
 
     // Failures are logged and leave an inert player that shows nothing.
@@ -69,7 +68,7 @@ kespCmpvVideoPlayer::kespCmpvVideoPlayer(QWidget* parent, bool mutedPlayer, Qt::
         return;
     }
     kesp_opengl_cb_set_update_callback(m_mpvGl, &kespCmpvVideoPlayer::on_update, this);
-    connect(this, SIGNAL(frameSwapped()), this, SLOT(swapped()));
+    connect(this, &QOpenGLWidget::frameSwapped, this, &kespCmpvVideoPlayer::swapped);
     mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_mpv, &kespCmpvVideoPlayer::wakeup, this);
@@ -110,7 +109,7 @@ void kespCmpvVideoPlayer::connectScreenChange()
     QWindow* handle = window()->windowHandle();
     if (!handle)
         return;
-    connect(handle, SIGNAL(screenChanged(QScreen*)), this, SLOT(on_screenChanged()));
+    connect(handle, &QWindow::screenChanged, this, &kespCmpvVideoPlayer::on_screenChanged);
     m_screenConnected = true;
 }
 

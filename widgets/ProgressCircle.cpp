@@ -140,12 +140,12 @@ void ProgressCircle::setVisibleValue(int value)
     }
 }
 
-void ProgressCircle::startStepTimer(int interval, Qt::TimerType type, const char* stepSlot)
+void ProgressCircle::startStepTimer(int interval, Qt::TimerType type, void (ProgressCircle::*step)())
 {
     // One mode at a time: a new start replaces the step of an earlier one
     // instead of running both on every tick.
-    disconnect(&m_stepTimer, SIGNAL(timeout()), this, nullptr);
-    connect(&m_stepTimer, SIGNAL(timeout()), this, stepSlot);
+    disconnect(m_stepConnection);
+    m_stepConnection = connect(&m_stepTimer, &QTimer::timeout, this, step);
     m_stepTimer.setSingleShot(false);
     m_stepTimer.setTimerType(type);
     m_stepTimer.start(interval);
@@ -165,14 +165,14 @@ void ProgressCircle::startAutomode()
     if (m_value <= 0 || !m_stepClock.isValid())
         return;
     const double meanStep = static_cast<double>(m_stepClock.elapsed()) / m_value;
-    startStepTimer(static_cast<int>(meanStep * 2), Qt::CoarseTimer, SLOT(incrementValue()));
+    startStepTimer(static_cast<int>(meanStep * 2), Qt::CoarseTimer, &ProgressCircle::incrementValue);
 }
 
 void ProgressCircle::startAutoIncrementation(int duration)
 {
     m_infiniteAnimation->setDuration(1000);
     setMaximum(200);
-    startStepTimer(qMax(0, duration / 200), Qt::PreciseTimer, SLOT(incrementValue()));
+    startStepTimer(qMax(0, duration / 200), Qt::PreciseTimer, &ProgressCircle::incrementValue);
 }
 
 void ProgressCircle::startInfiniteMode()
@@ -182,7 +182,7 @@ void ProgressCircle::startInfiniteMode()
     stopSpinner();
     m_rising = true;
     setMaximum(100);
-    startStepTimer(25, Qt::PreciseTimer, SLOT(incrementDecrementValue()));
+    startStepTimer(25, Qt::PreciseTimer, &ProgressCircle::incrementDecrementValue);
 }
 
 void ProgressCircle::startFixedIncrementation(int duration)
@@ -194,7 +194,7 @@ void ProgressCircle::startFixedIncrementation(int duration)
     m_infiniteAnimation->setDuration(1000);
     m_infiniteAnimation->setLoopCount(-1);
     setMaximum(100);
-    startStepTimer(qMax(0, duration / 100), Qt::PreciseTimer, SLOT(fixedIncrementValue()));
+    startStepTimer(qMax(0, duration / 100), Qt::PreciseTimer, &ProgressCircle::fixedIncrementValue);
 }
 
 void ProgressCircle::incrementValue()

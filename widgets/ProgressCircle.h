@@ -65,7 +65,7 @@ private:
     QString key() const;
     QPixmap generatePixmap() const;
     void stopSpinner();
-    void startStepTimer(int interval, Qt::TimerType type, const char* stepSlot);
+    void startStepTimer(int interval, Qt::TimerType type, void (ProgressCircle::*step)());
 
     int m_value;
     int m_maximum;
@@ -73,6 +73,7 @@ private:
     double m_outerRadius;
     QColor m_color;
     QTimer m_stepTimer;
+    QMetaObject::Connection m_stepConnection;
     QElapsedTimer m_stepClock;
     bool m_rising = true;
     bool m_showText;

@@ -51,7 +51,7 @@ void kespCMessageBox::init()
 
     if (confirm || question) {
         m_secondButton = new QPushButton(confirm ? tr("abbrechen") : tr("nein"), this);
-        connect(m_secondButton, SIGNAL(clicked()), this, SLOT(reject()));
+        connect(m_secondButton, &QPushButton::clicked, this, &QDialog::reject);
     }
 
     kespCIconFactory factory;
@@ -103,7 +103,7 @@ void kespCMessageBox::init()
     boxLayout->setContentsMargins(0, 0, 0, 0);
     boxLayout->addWidget(m_contentBox, 1, Qt::AlignCenter);
 
-    connect(m_okButton, SIGNAL(clicked()), this, SLOT(accept()));
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void kespCMessageBox::setLookAndFeel()

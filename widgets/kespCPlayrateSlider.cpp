@@ -41,7 +41,7 @@ void kespCPlayrateSlider::init()
     setMaximum(8);
     setValue(4);
     setPageStep(1);
-    connect(this, SIGNAL(valueChanged(int)), this, SLOT(updateSliderIcon(int)));
+    connect(this, &QSlider::valueChanged, this, &kespCPlayrateSlider::updateSliderIcon);
 }
 
 QString kespCPlayrateSlider::handlePicture(int value)

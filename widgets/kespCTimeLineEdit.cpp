@@ -17,7 +17,7 @@ kespCTimeLineEdit::kespCTimeLineEdit(QWidget* parent)
     setLookAndFeel();
     setFont(font);
     setFocusPolicy(Qt::ClickFocus);
-    connect(this, SIGNAL(editingFinished()), this, SLOT(on_editingFinished()));
+    connect(this, &QLineEdit::editingFinished, this, &kespCTimeLineEdit::on_editingFinished);
 }
 
 kespCTimeLineEdit::~kespCTimeLineEdit() = default;

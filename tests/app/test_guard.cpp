@@ -2,6 +2,7 @@
 #include "kespTestSupport.h"
 
 #include <QProcess>
+#include <QSharedMemory>
 #include <QRegularExpression>
 
 #include <memory>
@@ -36,6 +37,7 @@ private slots:
     void releasedGuardLetsNextRun();
     void killedInstanceDoesNotBlock_data();
     void killedInstanceDoesNotBlock();
+    void constructorClearsLeftover();
     void otherProcessRefused();
     void brokenGuardStartsAnyway();
 
@@ -103,9 +105,10 @@ QProcess* TestGuard::startHolder(const QString& key)
 void TestGuard::killedInstanceDoesNotBlock_data()
 {
     QTest::addColumn<bool>("guardBeforeKill");
-    // The constructor clears what a killed instance left...
+    // A start after the kill, as a real one is.
     QTest::newRow("guard made after the kill") << false;
-    // ...and so does the check itself, for a leftover that appears later.
+    // A leftover that appears after the guard was made: only the check in
+    // tryToRun() can clear it.
     QTest::newRow("guard made before the kill") << true;
 }
 
@@ -131,6 +134,26 @@ void TestGuard::killedInstanceDoesNotBlock()
     // And it is seen as running by the next one.
     kespCSingleApplication after(key);
     QVERIFY(!after.tryToRun());
+}
+
+void TestGuard::constructorClearsLeftover()
+{
+    const QString key = uniqueKey("constructor");
+    QProcess* holder = startHolder(key);
+    QCOMPARE(holder->readAll().trimmed(), QByteArray("running"));
+    ::kill(pid_t(holder->processId()), SIGKILL);
+    QVERIFY(holder->waitForFinished(5000));
+    // The killed instance's segment outlives it (a create finds it without
+    // attaching, which would clear it)...
+    const QString segmentKey = kespCSingleApplication::generateKeyHash(key, "_sharedmemKey");
+    QSharedMemory leftover(segmentKey);
+    QVERIFY(!leftover.create(8));
+    QCOMPARE(leftover.error(), QSharedMemory::AlreadyExists);
+    // ...until the next guard is made, before anything is asked of it.
+    kespCSingleApplication next(key);
+    QSharedMemory probe(segmentKey);
+    QVERIFY(!probe.attach(QSharedMemory::ReadOnly));
+    QCOMPARE(probe.error(), QSharedMemory::NotFound);
 }
 
 void TestGuard::otherProcessRefused()

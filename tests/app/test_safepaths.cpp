@@ -11,6 +11,8 @@ private slots:
     void localPath_data();
     void localPath();
     void freeFileName();
+    void filterEscaping_data();
+    void filterEscaping();
 };
 
 void TestSafePaths::localPath_data()
@@ -55,6 +57,31 @@ void TestSafePaths::freeFileName()
     // A dangling link is taken: writing there would follow it.
     QVERIFY(QFile::link(folder + "/nirgends", folder + "/bild_1.png"));
     QCOMPARE(kespCSafePaths::freeFileName(wanted), folder + "/bild_2.png");
+}
+
+void TestSafePaths::filterEscaping_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain path") << "/usr/share/fonts/DejaVuSans.ttf" << "/usr/share/fonts/DejaVuSans.ttf";
+    // Option level first (\\ ' :), then the graph level over it (\\ ' [ ] , ;).
+    QTest::newRow("colon") << "/w/a:b.txt" << "/w/a\\\\:b.txt";
+    QTest::newRow("quote") << "/w/it's.txt" << "/w/it\\\\\\'s.txt";
+    QTest::newRow("backslash") << "/w/a\\b" << "/w/a\\\\\\\\b";
+    QTest::newRow("graph characters") << "/w/[a],b;c" << "/w/\\[a\\]\\,b\\;c";
+    QTest::newRow("blank at the end kept") << "/w/name " << "/w/name\\\\ ";
+    QTest::newRow("blanks inside stay") << "/w/Spiel 1.txt" << "/w/Spiel 1.txt";
+    QTest::newRow("umlauts stay") << QString::fromUtf8("/w/Übung.txt") << QString::fromUtf8("/w/Übung.txt");
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestSafePaths::filterEscaping()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, escaped);
+    QCOMPARE(kespCSafePaths::escapeFilterPath(value), escaped);
+    // Paths and texts follow one rule.
+    QCOMPARE(kespCSafePaths::escapeFilterText(value), escaped);
 }
 
 KESP_TEST_MAIN(TestSafePaths)

@@ -118,6 +118,7 @@ private slots:
     void fixtures_data();
     void fixtures();
     void missingFile();
+    void deeplyNestedFileFails();
     void elements_data();
     void elements();
 
@@ -354,6 +355,24 @@ void TestConfig::missingFile()
     QCOMPARE(kespLogLines(folderOut).value(0), QString("FATAL: Fehler beim Lesen der Datei"));
 }
 
+void TestConfig::deeplyNestedFileFails()
+{
+    // Deeper than the DOM parser's stack reaches: refused like any broken file.
+    const QString path = m_work + "/kespConfig.cfg";
+    const QByteArray deep = "<?xml version = \"1.0\" encoding = \"UTF-8\"?>\n"
+                            + kespDeeplyNestedXml("kespConfigurationParameters") + "\n";
+    QVERIFY(kespWriteBytes(path, deep));
+    QScopedPointer<kespCConfig> config;
+    const QByteArray out = kespCaptureStdout([&] {
+        kespCConfigLoader loader(path);
+        config.reset(loader.getConfig());
+    });
+    QVERIFY(config);
+    QCOMPARE(lines(describe(config.data())), lines(defaultsWith({})));
+    QCOMPARE(kespLogLines(out), (QStringList{"FATAL: Fehler beim Erstellen des XML Dokuments", unreadableLine(path)}));
+    QCOMPARE(kespReadBytes(path), deep);
+}
+
 void TestConfig::elements_data()
 {
     QTest::addColumn<QString>("children");
@@ -449,10 +468,12 @@ void TestConfig::roundTrip()
 {
     const QString path = m_work + "/kespConfig.cfg";
     QScopedPointer<kespCConfig> c(fullConfig());
+    bool written = false;
     const QByteArray out = kespCaptureStdout([&] {
         kespCConfigWriter writer(c.data(), path);
-        QVERIFY(writer.isWritten());
+        written = writer.isWritten();
     });
+    QVERIFY(written);
     QCOMPARE(kespLogLines(out), QStringList());
     kespCConfigLoader loader(path);
     QScopedPointer<kespCConfig> back(loader.getConfig());

@@ -86,6 +86,12 @@ void TestConfigStartup::readsBothFiles_data()
                                   << QStringList{"FATAL: Fehler beim Erstellen des XML Dokuments",
                                                  "FATAL: Configurationsparameter konnten nicht aus datei " + configPath
                                                      + "gelesen werden"};
+    // Nested far deeper than the DOM parser's stack reaches ("deep" stands
+    // for such a file made here): read as broken files, without a crash.
+    QTest::newRow("deeply nested files") << "deep" << "deep" << 4000 << 0 << ""
+                                         << QStringList{"FATAL: Fehler beim Erstellen des XML Dokuments",
+                                                        "FATAL: Configurationsparameter konnten nicht aus datei "
+                                                            + configPath + "gelesen werden"};
     QTest::newRow("some keys, no presets") << "config_partial.cfg" << "" << 6000 << 1 << "" << QStringList();
 }
 
@@ -103,15 +109,20 @@ void TestConfigStartup::readsBothFiles()
     QVERIFY(configPath.endsWith("/velmora/kesp/kespConfig.cfg"));
     const QString velmora = QFileInfo(QFileInfo(presetPath).absolutePath()).absolutePath();
     QDir(velmora).removeRecursively();
+    const auto place = [](const QString& fixture, const QString& path, const QByteArray& root) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return false;
+        if (fixture == QLatin1String("deep"))
+            return kespWriteBytes(path, kespDeeplyNestedXml(root));
+        return QFile::copy(kespConfigFixture(fixture), path);
+    };
     QByteArray configBefore, presetBefore;
     if (!configFixture.isEmpty()) {
-        QVERIFY(QDir().mkpath(QFileInfo(configPath).absolutePath()));
-        QVERIFY(QFile::copy(kespConfigFixture(configFixture), configPath));
+        QVERIFY(place(configFixture, configPath, "kespConfigurationParameters"));
         configBefore = kespReadBytes(configPath);
     }
     if (!presetFixture.isEmpty()) {
-        QVERIFY(QDir().mkpath(QFileInfo(presetPath).absolutePath()));
-        QVERIFY(QFile::copy(kespConfigFixture(presetFixture), presetPath));
+        QVERIFY(place(presetFixture, presetPath, "kespNimbConfigurationParameters"));
         presetBefore = kespReadBytes(presetPath);
     }
     // Picture paths of the complete fixture are relative to the current folder.

@@ -94,6 +94,7 @@ private slots:
     void fixtures_data();
     void fixtures();
     void missingFile();
+    void deeplyNestedFileFails();
     void firstSaveCreatesFolder();
     void slotsInOrder();
     void roundTrip();
@@ -294,6 +295,24 @@ void TestPresets::missingFile()
     QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
 }
 
+void TestPresets::deeplyNestedFileFails()
+{
+    // Deeper than the DOM parser's stack reaches: refused like any broken file.
+    const QString path = m_work + "/kespOrbel.cfg";
+    const QByteArray deep = "<?xml version = \"1.0\" encoding = \"UTF-8\"?>\n"
+                            + kespDeeplyNestedXml("kespNimbConfigurationParameters") + "\n";
+    QVERIFY(kespWriteBytes(path, deep));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Loading NimbConfig from file: " + path));
+    QTest::ignoreMessage(QtDebugMsg, "Fehler beim Erstellen des XML Dokuments");
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable("Configurationsparameter konnten nicht aus datei " + path + "gelesen werden"));
+    kespCNimbConfigLoader loader(path);
+    QScopedPointer<kespCNimbConfig> config(loader.getNimbConfig());
+    QVERIFY(config);
+    QVERIFY(config->getTacticSettingMap()->isEmpty());
+    QCOMPARE(kespReadBytes(path), deep);
+}
+
 void TestPresets::firstSaveCreatesFolder()
 {
     const QString path = kespCNimbConfigLoader::presetFilePath();
@@ -301,13 +320,12 @@ void TestPresets::firstSaveCreatesFolder()
     QDir(QFileInfo(data).absolutePath()).removeRecursively(); // not even …/velmora
     kespCNimbConfig config;
     store(&config, 3, preset(-1, true, {1, 2}, new QMap<int, QPointF>{{4, {5, 6}}}, nullptr));
-    QByteArray out;
-    {
-        out = kespCaptureStdout([&] {
-            kespCNimbConfigWriter writer(&config);
-            QVERIFY(writer.isWritten());
-        });
-    }
+    bool saved = false;
+    const QByteArray out = kespCaptureStdout([&] {
+        kespCNimbConfigWriter writer(&config);
+        saved = writer.isWritten();
+    });
+    QVERIFY(saved);
     QCOMPARE(kespLogLines(out), QStringList());
     QVERIFY(QFileInfo(data).isDir());
     const QStringList written = kespCanonicalXml(kespReadBytes(path));

@@ -251,7 +251,10 @@ void TestProgramFiles::sportsDatabase()
     kespCProgramFilesService service;
 
     // Before a database operation has named the target, nothing is copied.
-    QByteArray out = kespCaptureStdout([&] { QVERIFY(!service.copySelectedSportsDatabase(kespIConstants::KESPSPORTS(sport))); });
+    bool copiedWithoutTarget = true;
+    QByteArray out = kespCaptureStdout(
+        [&] { copiedWithoutTarget = service.copySelectedSportsDatabase(kespIConstants::KESPSPORTS(sport)); });
+    QVERIFY(!copiedWithoutTarget);
     QCOMPARE(kespLogLines(out), QStringList{"WARNING: kespDatabase konnte nicht in  kopiert werden."});
 
     QVERIFY(service.maintainSportsDatabaseFile());

@@ -4,6 +4,8 @@
 // Small helpers shared by the drawing-item tests: painting a scene or an
 // item into a picture, looking at regions of it, and comparing XML forms.
 
+#include "kespCXmlDepthGuard.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QGraphicsScene>
@@ -102,7 +104,7 @@ inline QString drawitemsCanonical(const QDomElement& element)
 // An element parsed from text, as a reader gets it out of a document.
 inline QDomElement drawitemsParse(const QString& xml, QDomDocument& document)
 {
-    document.setContent(xml);
+    kespCXmlDepthGuard::setContent(document, xml.toUtf8());
     return document.documentElement();
 }
 

@@ -6,6 +6,7 @@
 #include "kespCAnimationPixmapItem.h"
 #include "kespCDrawingAnimation.h"
 #include "kespCVideo.h"
+#include "kespCXmlDepthGuard.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
 
@@ -116,9 +117,10 @@ QString canonical(const QDomElement& e)
     return "<" + e.tagName() + " " + attributes.join(" ") + ">" + children.join("") + "</" + e.tagName() + ">";
 }
 
+// As the readers of the application get their elements.
 QDomElement parse(const QString& xml, QDomDocument& doc)
 {
-    doc.setContent(xml);
+    kespCXmlDepthGuard::setContent(doc, xml.toUtf8());
     return doc.documentElement();
 }
 } // namespace
@@ -480,25 +482,33 @@ void TestDrawingAnimation::brokenInput_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("objects");
-    QTest::newRow("not XML at all") << "<kespDrawingAnimation start='0'" << false << 0;
-    QTest::newRow("other root") << "<kespDrawingObject start='0'/>" << false << 0;
-    QTest::newRow("no object list") << head + "</kespDrawingAnimation>" << true << 0;
+    QTest::addColumn<qint64>("duration");
+    QTest::newRow("not XML at all") << "<kespDrawingAnimation start='0'" << false << 0 << qint64(0);
+    QTest::newRow("other root") << "<kespDrawingObject start='0'/>" << false << 0 << qint64(0);
+    QTest::newRow("no object list") << head + "</kespDrawingAnimation>" << true << 0 << qint64(0);
     QTest::newRow("foreign child after an item")
         << head + "<kespAnimationObjectList>" + item + "<somethingElse/></kespAnimationObjectList></kespDrawingAnimation>"
-        << false << 1;
+        << false << 1 << qint64(0);
     QTest::newRow("item failing its own read")
         << head + "<kespAnimationObjectList>" + QString(item).replace("id='20190704T153012345-OBJ_RECT'", "")
                + "</kespAnimationObjectList></kespDrawingAnimation>"
-        << true << 0;
+        << true << 0 << qint64(0);
     QTest::newRow("text and comments between items")
         << head + "<kespAnimationObjectList>text<!-- c -->" + item + "</kespAnimationObjectList></kespDrawingAnimation>"
-        << true << 1;
+        << true << 1 << qint64(0);
     QTest::newRow("scene too large to paint")
         << QString(head).replace("scene_w='320' scene_h='240'", "scene_w='200000' scene_h='150000'")
                + "<kespAnimationObjectList>" + item + "</kespAnimationObjectList></kespDrawingAnimation>"
-        << true << 1;
+        << true << 1 << qint64(0);
     QTest::newRow("numbers that are not numbers")
-        << "<kespDrawingAnimation start='x' end='' scene_w='big' scene_h='-'/>" << true << 0;
+        << "<kespDrawingAnimation start='x' end='' scene_w='big' scene_h='-'/>" << true << 0 << qint64(0);
+    // Times no video reaches read as 0, so that the duration cannot overflow.
+    QTest::newRow("start at the 64-bit limit")
+        << "<kespDrawingAnimation start='-9223372036854775808' end='1000'/>" << true << 0 << qint64(1000);
+    QTest::newRow("both ends far beyond any video")
+        << "<kespDrawingAnimation start='-9223372036854775808' end='9000000000000000000'/>" << true << 0 << qint64(0);
+    QTest::newRow("nested 50,000 levels") << QString::fromLatin1(kespDeeplyNestedXml("kespDrawingAnimation")) << false
+                                          << 0 << qint64(0);
 }
 
 void TestDrawingAnimation::brokenInput()
@@ -506,10 +516,12 @@ void TestDrawingAnimation::brokenInput()
     QFETCH(QString, xml);
     QFETCH(bool, ok);
     QFETCH(int, objects);
+    QFETCH(qint64, duration);
     QDomDocument d;
     kespCDrawingAnimation doc(parse(xml, d), nullptr);
     QCOMPARE(doc.getXmlInitResult(), ok);
     QCOMPARE(doc.getObjectList().size(), objects);
+    QCOMPARE(doc.getAnimationDuration(), duration);
     // A document read from bad input still answers and paints without harm.
     doc.getAnimationPixmap(-1);
     QImage canvas(SCENE, QImage::Format_ARGB32_Premultiplied);

@@ -38,6 +38,7 @@ private slots:
     void nullVideoStartsNothing();
     void failuresAreReported_data();
     void failuresAreReported();
+    void videoIsNeverItsOwnTarget();
     void hangingFfmpegIsKilledAtBound();
 
 private:
@@ -210,14 +211,20 @@ void TestFrameGrab::nullVideoStartsNothing()
 
 void TestFrameGrab::failuresAreReported_data()
 {
-    QTest::addColumn<QString>("ffmpeg"); // "" keeps the real one
+    QTest::addColumn<QString>("ffmpeg"); // "" keeps the real one; else a stand-in below
     QTest::addColumn<QString>("video");  // "clip" for the generated clip
     QTest::addColumn<qint64>("ms");
-    QTest::newRow("missing ffmpeg") << "/nonexistent/bin/ffmpeg" << "clip" << qint64(500);
-    QTest::newRow("missing video") << "" << "/nonexistent/game.mp4" << qint64(500);
-    QTest::newRow("not a video") << "" << "notvideo" << qint64(500);
-    QTest::newRow("time beyond the end") << "" << "clip" << qint64(60000);
-    QTest::newRow("ffmpeg fails") << "failing" << "clip" << qint64(500);
+    QTest::addColumn<bool>("earlierPicture"); // a picture of another time is already at the target
+    QTest::newRow("missing ffmpeg") << "/nonexistent/bin/ffmpeg" << "clip" << qint64(500) << false;
+    QTest::newRow("missing video") << "" << "/nonexistent/game.mp4" << qint64(500) << false;
+    QTest::newRow("not a video") << "" << "notvideo" << qint64(500) << false;
+    QTest::newRow("time beyond the end") << "" << "clip" << qint64(60000) << false;
+    QTest::newRow("ffmpeg fails") << "failing" << "clip" << qint64(500) << false;
+    QTest::newRow("ffmpeg writes part, then fails") << "partial" << "clip" << qint64(500) << false;
+    QTest::newRow("earlier picture, ffmpeg writes nothing") << "silent" << "clip" << qint64(500) << true;
+    QTest::newRow("earlier picture, ffmpeg fails") << "failing" << "clip" << qint64(500) << true;
+    QTest::newRow("earlier picture, time beyond the end") << "" << "clip" << qint64(60000) << true;
+    QTest::newRow("earlier picture, missing ffmpeg") << "/nonexistent/bin/ffmpeg" << "clip" << qint64(500) << true;
 }
 
 void TestFrameGrab::failuresAreReported()
@@ -225,8 +232,21 @@ void TestFrameGrab::failuresAreReported()
     QFETCH(QString, ffmpeg);
     QFETCH(QString, video);
     QFETCH(qint64, ms);
+    QFETCH(bool, earlierPicture);
+    const QString file = m_workFolder + "/failure.jpg";
+    QFile::remove(file);
+    if (earlierPicture) {
+        // Made by the real ffmpeg, before a stand-in takes its place.
+        kespCScreenShotService earlier(m_workFolder, m_clip, 300);
+        QVERIFY(earlier.captureScreenShotToFile(file));
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
     if (ffmpeg == "failing")
         ffmpeg = writeScript("failing-ffmpeg", "echo broken >&2; exit 3");
+    else if (ffmpeg == "partial")
+        ffmpeg = writeScript("partial-ffmpeg", "for last; do :; done; echo partial > \"$last\"; exit 1");
+    else if (ffmpeg == "silent")
+        ffmpeg = writeScript("silent-ffmpeg", "exit 0");
     if (!ffmpeg.isEmpty()) {
         qputenv("KESP_FFMPEG", ffmpeg.toUtf8());
         kespCToolResolver::resetCache();
@@ -239,8 +259,6 @@ void TestFrameGrab::failuresAreReported()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("this is not a video\n");
     }
-    const QString file = m_workFolder + "/failure.jpg";
-    QFile::remove(file);
     kespCScreenShotService grab(m_workFolder, video, ms);
     QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);
     QElapsedTimer clock;
@@ -248,7 +266,22 @@ void TestFrameGrab::failuresAreReported()
     QVERIFY(!grab.captureScreenShotToFile(file));
     QVERIFY(clock.elapsed() < kespCScreenShotService::DEFAULT_TIMEOUT_MS);
     QCOMPARE(finished.count(), 0);
+    // Neither a partial picture of this run nor the earlier one is left to
+    // be taken for the frame.
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestFrameGrab::videoIsNeverItsOwnTarget()
+{
+    // The earlier file at the target is removed before the run; the video
+    // itself named as the target must survive that.
+    const QString copy = kespTestRoot() + "/own-target.mp4";
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(m_clip, copy));
+    const qint64 size = QFileInfo(copy).size();
+    kespCScreenShotService grab(m_workFolder, copy, 500);
+    QVERIFY(!grab.captureScreenShotToFile(kespTestRoot() + "/./own-target.mp4"));
+    QCOMPARE(QFileInfo(copy).size(), size);
 }
 
 void TestFrameGrab::hangingFfmpegIsKilledAtBound()

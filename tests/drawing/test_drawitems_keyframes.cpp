@@ -332,10 +332,11 @@ void TestDrawItemsKeyFrames::identifiers()
 
 void TestDrawItemsKeyFrames::identifiersSortByCreation()
 {
-    const QString arrow = kespCAnimationKeyFrames::makeId(O::OBJ_ARROW);
+    // Of one type, so that only the time stamp can order them.
+    const QString first = kespCAnimationKeyFrames::makeId(O::OBJ_ARROW);
     QThread::msleep(2);
-    const QString line = kespCAnimationKeyFrames::makeId(O::OBJ_LINE);
-    QVERIFY(arrow < line);
+    const QString second = kespCAnimationKeyFrames::makeId(O::OBJ_ARROW);
+    QVERIFY2(first < second, qPrintable(first + " " + second));
     // Made within one millisecond, identifiers still differ and keep order.
     QStringList ids;
     for (int i = 0; i < 50; ++i)

@@ -281,7 +281,9 @@ void TestDrawItemsShapes::spotSwitch()
     ring->setSpot(true);
     QCOMPARE(ring->getType(), O::OBJ_HIGHLIGHTSPOT);
     QVERIFY(ring->getId().endsWith(QStringLiteral("-OBJ_HIGHLIGHTSPOT")));
-    QVERIFY(ring->getId() > id);
+    // A new stamp: the type names alone would sort the same way.
+    const auto stamp = [](const QString& identifier) { return identifier.section(QLatin1Char('-'), 0, 0); };
+    QVERIFY2(stamp(ring->getId()) > stamp(id), qPrintable(ring->getId() + " " + id));
     QVERIFY(ring->isMovementDetected());
 
     std::unique_ptr<kespCAnimationHighlightEllipse> circle(
@@ -290,7 +292,7 @@ void TestDrawItemsShapes::spotSwitch()
     QThread::msleep(2);
     circle->setSpot(true);
     QCOMPARE(circle->getType(), O::OBJ_CIRCLE);
-    QVERIFY(circle->getId() != circleId);
+    QVERIFY(stamp(circle->getId()) > stamp(circleId));
     QVERIFY(circle->getId().endsWith(QStringLiteral("-OBJ_CIRCLE")));
 }
 

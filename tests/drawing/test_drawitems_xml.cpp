@@ -81,6 +81,8 @@ private slots:
     void farStrokePaintsItsVisibleEnd();
     void hugeNumbersPaintSoundly_data();
     void hugeNumbersPaintSoundly();
+    void hostileTimesAndSizes_data();
+    void hostileTimesAndSizes();
     void groupHasNoXmlForm();
     void elementsOutliveTheirWriter_data();
     void elementsOutliveTheirWriter();
@@ -514,6 +516,76 @@ void TestDrawItemsXml::hugeNumbersPaintSoundly()
     }
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     item->createXmlNode();
+}
+
+void TestDrawItemsXml::hostileTimesAndSizes_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("times"); // key-frame times, blank-separated
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("keyFrames");
+    const QString sliver = "<animationObjectShape rect.topLeft.x=\"100\" rect.topLeft.y=\"100\" rect.width=\"%1\""
+                           " rect.height=\"%2\" boundingRect.topLeft.x=\"99\" boundingRect.topLeft.y=\"99\""
+                           " boundingRect.width=\"82\" boundingRect.height=\"82\"/>";
+    // A ratio of height to a sliver of a width: the tilt's arc angles
+    // overflowed their int.
+    QTest::newRow("spot of a sliver's width") << ELLIPSE << "OBJ_SPOT" << sliver.arg("1e-300", "30") << "0" << true << 1;
+    QTest::newRow("ring of a sliver's width") << ELLIPSE << "OBJ_HIGHLIGHTSPOT" << sliver.arg("1e-300", "30") << "0"
+                                             << true << 1;
+    QTest::newRow("chain of a sliver's width, negative height")
+        << ELLIPSE << "OBJ_CHAINELLIPSE" << sliver.arg("1e-300", "-1e8") << "0" << false << 1;
+    QTest::newRow("ring of an infinite height") << ELLIPSE << "OBJ_HIGHLIGHTELLIPSE" << sliver.arg("1e-300", "inf")
+                                               << "0" << false << 1;
+    // Key frames at times no video reaches read as 0: the differences
+    // between them overflowed.
+    QTest::newRow("key frames at both ends of the 64-bit range")
+        << LINE << "OBJ_ARROW" << QString(LINE_SHAPE) << "-9000000000000000000 9000000000000000000" << true << 1;
+    QTest::newRow("key frames beyond a hundred days")
+        << ELLIPSE << "OBJ_CIRCLE" << QString(ELLIPSE_SHAPE) << "-8640000001 0 8640000001" << true << 1;
+    QTest::newRow("key frames within a hundred days")
+        << SHAPE << "OBJ_RECT" << QString(POLYGON_SHAPE) << "-8640000000 0 8640000000" << true << 3;
+}
+
+// Times and sizes that no drawing has, as a damaged file may hold them: read
+// (or refused) and used without undefined arithmetic.
+void TestDrawItemsXml::hostileTimesAndSizes()
+{
+    QFETCH(Reader, reader);
+    QFETCH(QString, type);
+    QFETCH(QString, shape);
+    QFETCH(QString, times);
+    QFETCH(bool, ok);
+    QFETCH(int, keyFrames);
+    QString positions;
+    for (const QString& time : times.split(QLatin1Char(' ')))
+        positions += QStringLiteral("<objectPosition time=\"%1\" pos.x=\"50\" pos.y=\"50\"/>").arg(time);
+    const QString lists = "<animationObjectPositionList>" + positions + "</animationObjectPositionList>"
+                          + (reader == LINE ? "<animationObjectPositionStartList>" + positions
+                                                  + "</animationObjectPositionStartList><animationObjectPositionEndList>"
+                                                  + positions + "</animationObjectPositionEndList>"
+                                            : QString());
+    QDomDocument document;
+    std::unique_ptr<O> item = readWith(
+        reader, drawitemsParse(element(QStringLiteral("type=\"%1\" id=\"h\" color=\"#ff0000\" penSize=\"6\"").arg(type),
+                                       shape + lists),
+                               document));
+    QCOMPARE(item->getXmlInitResult(), ok);
+    if (!ok)
+        return;
+    const QString list = reader == LINE ? "animationObjectPositionStartList" : "animationObjectPositionList";
+    QCOMPARE(item->createXmlNode().firstChildElement(list).childNodes().count(), keyFrames);
+    QImage image = drawitemsCanvas(QSize(200, 150), Qt::black);
+    QPainter painter(&image);
+    for (const qint64 t : {qint64(-9000000000000000000), qint64(0), qint64(8640000000), qint64(9000000000000000000)}) {
+        item->getAnimationPosition(t);
+        item->paintObject(&painter, t, O::PAINT_ANIMATION, -1, -1);
+        item->renderObject(&painter, t, QSize(200, 150), QSize(400, 300));
+    }
+    QString debug;
+    QTextStream stream(&debug);
+    item->generateDebugOutput(&stream, 1000);
 }
 
 void TestDrawItemsXml::groupHasNoXmlForm()

@@ -81,8 +81,9 @@ private:
 
 void TestPlaylistTitleFf::initTestCase()
 {
-    if (kespTestFfmpeg().isEmpty())
-        QSKIP("ffmpeg not found");
+    // ffmpeg is required: a machine without it fails here instead of
+    // passing with nothing tested.
+    QVERIFY2(!kespTestFfmpeg().isEmpty(), "ffmpeg not found");
     kespClipSpec black;
     black.name = QStringLiteral("black.mp4");
     black.size = CLIP_SIZE;
@@ -228,6 +229,8 @@ void TestPlaylistTitleFf::inlineTextDrawnAsTyped()
     const QString inlineBurn = burn(m_black, title.getFFMPEGarguments(), "inline-exact.mp4");
     QVERIFY(!inlineBurn.isEmpty());
 
+    // Text files whose names need the path escaping (a blank at either end
+    // included): a wrong escape leaves ffmpeg without its file.
     const QString folder = kespTestRoot() + QStringLiteral("/inline-reference");
     QVERIFY(QDir().mkpath(folder));
     auto textFile = [&](const QString &name, const QString &text) {
@@ -241,9 +244,9 @@ void TestPlaylistTitleFf::inlineTextDrawnAsTyped()
     const QString common = QStringLiteral(":expansion=none:fontcolor=white:shadowcolor=black:shadowx=1:shadowy=1"
                                           ":x=(main_w-text_w)/2");
     const QString reference = QStringLiteral("drawtext=fontfile=") + font + QStringLiteral(":textfile=")
-                              + textFile(QStringLiteral("main.txt"), mainTitle) + common
+                              + textFile(QStringLiteral("main [1]: 'a',b;c\\.txt "), mainTitle) + common
                               + QStringLiteral(":fontsize=56:y=((main_h-text_h)/2-text_h),drawtext=fontfile=") + font
-                              + QStringLiteral(":textfile=") + textFile(QStringLiteral("sub.txt"), subTitle) + common
+                              + QStringLiteral(":textfile=") + textFile(QStringLiteral(" sub.txt"), subTitle) + common
                               + QStringLiteral(":fontsize=36:y=((main_h-text_h)/2+text_h)");
     const QString referenceBurn = burn(m_black, {"-t", "2", "-vf", reference}, "inline-reference.mp4");
     QVERIFY(!referenceBurn.isEmpty());

@@ -10,6 +10,8 @@
 #include "kespModelTestHelpers.h"
 #include "kespTestSupport.h"
 
+#include <limits>
+
 typedef QList<QPair<qint64, qint64>> Ranges;
 
 namespace {
@@ -51,6 +53,7 @@ private slots:
     void seekList();
     void exportPrediction_data();
     void exportPrediction();
+    void predictionStopsAtTheLimit();
     void singleScene();
     void removeAndClone();
     void filterCategoryText();
@@ -67,7 +70,7 @@ void TestPlaylist::exportParamsDefaultsAndValues()
     QCOMPARE(defaults.getSlowMotionParam(), 2);
     QCOMPARE(defaults.showSlowMotionFirst(), true);
 
-    kespCPlaylistExportParams given(kespIConstants::EXPORTVIDEOFORMAT(1), 4, 2, 3, 1, false);
+    kespCPlaylistExportParams given(kespIConstants::EXPORT_AVI, 4, 2, 3, 1, false);
     QCOMPARE(int(given.getExportVideoFormat()), 1);
     QCOMPARE(given.getExportQuality(), 4);
     QCOMPARE(given.getRepeatNumber(), 2);
@@ -75,7 +78,7 @@ void TestPlaylist::exportParamsDefaultsAndValues()
     QCOMPARE(given.getSlowMotionParam(), 1);
     QCOMPARE(given.showSlowMotionFirst(), false);
 
-    kespCPlaylistExportParams odd(kespIConstants::EXPORTVIDEOFORMAT(0), 3, -1, 0, 7, true);
+    kespCPlaylistExportParams odd(kespIConstants::EXPORT_MP4, 3, -1, 0, 7, true);
     QCOMPARE(odd.getRepeatNumber(), -1);
     QCOMPARE(odd.getExportQuality(), 3);
     QCOMPARE(odd.getSlowMotionParam(), 7);
@@ -159,6 +162,30 @@ void TestPlaylist::exportPrediction()
                                                      QStringLiteral("center"), QStringLiteral("center"), QString()));
     QTEST(playlist.getExportSteps(), "steps");
     QTEST(playlist.getTotalExportVideoTime(), "length");
+}
+
+void TestPlaylist::predictionStopsAtTheLimit()
+{
+    // Enough scene time and copies to pass the 64-bit range, as a damaged
+    // file can give them: the sums stop at the limit instead of overflowing.
+    const qint64 limit = std::numeric_limits<qint64>::max();
+    kespCVideo video(QStringLiteral("/v/spiel.mp4"));
+    QList<kespITagElement *> tags{
+        new kespCTagElement(&video, new kespCTagId(1), 0, 6000000000000000000, nullptr, QString(), false),
+        new kespCTagElement(&video, new kespCTagId(2), 0, 6000000000000000000, nullptr, QString(), false)};
+    kespCPlaylist playlist(0, QString(), &video, new QList<kespITagElement *>(tags));
+    QCOMPARE(playlist.getTotalPlaylistTime(), limit);
+    QCOMPARE(playlist.getTotalExportVideoTime(), limit);
+
+    kespCTagElement day(&video, new kespCTagId(3), 0, 86400000, nullptr, QString(), false);
+    kespCPlaylist copies(0, QString(), &video, new QList<kespITagElement *>{&day});
+    copies.setPlaylistExportParams(new kespCPlaylistExportParams(kespIConstants::EXPORT_MP4, 0, 2147483647,
+                                                                 2147483647, 2, true));
+    QCOMPARE(copies.getTotalExportVideoTime(), qint64(86400000) * (qint64(1) + 2147483647 + 8 * qint64(2147483647)));
+    copies.setPlaylistTitle(new kespCPlaylistTitle(QStringLiteral("Titel"), QString(), limit, QStringLiteral("white"),
+                                                   QStringLiteral("center"), QStringLiteral("center"), QString()));
+    QCOMPARE(copies.getTotalExportVideoTime(), limit);
+    qDeleteAll(tags);
 }
 
 void TestPlaylist::singleScene()

@@ -3,6 +3,7 @@
 #include "kespCAnimationPixmapItem.h"
 #include "kespCDrawingAnimation.h"
 #include "kespCDrawingObject.h"
+#include "kespCFileTimes.h"
 #include "kespCPlaylist.h"
 #include "kespCPlaylistExportParams.h"
 #include "kespCPlaylistTitle.h"
@@ -61,6 +62,7 @@ private slots:
     void categoryRoundTrip();
     void playlistDefaults();
     void playlistRoundTrip();
+    void timesUpToTheLimitRead();
     void brokenInput_data();
     void brokenInput();
 };
@@ -259,6 +261,20 @@ void TestSceneXml::playlistRoundTrip()
     qDeleteAll(tags);
 }
 
+void TestSceneXml::timesUpToTheLimitRead()
+{
+    Tree tree;
+    QHash<QString, kespIVideo *> videos;
+    const QDomElement element = fromText("<kespTagElement video=\"\" id=\"1\" startTime=\"-8640000000\" "
+                                         "endTime=\"8640000000\" notes=\"\" isHotSzene=\"0\">"
+                                         "<kespTagCategoryList/></kespTagElement>");
+    QString error;
+    std::unique_ptr<kespCTagElement> tag(kespCSceneXmlReader::readTagElement(element, tree.index, videos, &error));
+    QVERIFY2(tag, qPrintable(error));
+    QCOMPARE(tag->getStartTime(), -kespCFileTimes::MAX_MS);
+    QCOMPARE(tag->getEndTime(), kespCFileTimes::MAX_MS);
+}
+
 void TestSceneXml::brokenInput_data()
 {
     QTest::addColumn<QString>("kind");
@@ -290,6 +306,12 @@ void TestSceneXml::brokenInput_data()
                                                "<bogus/></kespAnimationObjectList></kespDrawingAnimation>"
                                                "</kespDrawingAnimationList></kespTagElement>";
     QTest::newRow("unexpected child") << "tag" << tag + "<kespTagCategoryList/><kespOther/></kespTagElement>";
+    // Deeper than Qt's DOM parser can recurse: refused before it runs.
+    QTest::newRow("nested 50,000 levels") << "tag" << kespDeeplyNestedXml("kespTagElement");
+    QTest::newRow("drawing animation nested 50,000 levels")
+        << "tag"
+        << tag + "<kespTagCategoryList/><kespDrawingAnimationList>" + kespDeeplyNestedXml("kespDrawingAnimation")
+               + "</kespDrawingAnimationList></kespTagElement>";
     QTest::newRow("category without id") << "category"
                                          << QByteArray("<kespMainCategory name=\"A\" shortCut=\"\" color=\"-1\"/>");
     QTest::newRow("category colour") << "category"
@@ -313,6 +335,33 @@ void TestSceneXml::brokenInput_data()
     QTest::newRow("title missing") << "playlist"
                                    << head + "<kespTagDatabase/><kespFilterCatDatabase/>"
                                              "<kespPlaylistExportParams/></kespPlaylist>";
+    // Times no video reaches, as a damaged file may hold them: refused before
+    // the seek list and the predicted length overflow on them.
+    const auto tagWithTimes = [](const QByteArray& start, const QByteArray& end) {
+        return "<kespTagElement video=\"/v/a.mp4\" id=\"1\" startTime=\"" + start + "\" endTime=\"" + end
+               + "\" notes=\"\" isHotSzene=\"0\"><kespTagCategoryList/></kespTagElement>";
+    };
+    QTest::newRow("end near the 64-bit limit") << "tag" << tagWithTimes("0", "9000000000000000000");
+    QTest::newRow("end at the lowest 64-bit value") << "tag" << tagWithTimes("0", "-9223372036854775808");
+    QTest::newRow("start beyond 100 days") << "tag" << tagWithTimes("8640000001", "8640000002");
+    QTest::newRow("end beyond the 64-bit range") << "tag" << tagWithTimes("0", "9223372036854775808");
+    QTest::newRow("drawing start at the 64-bit limit")
+        << "tag"
+        << tag + "<kespTagCategoryList/><kespDrawingObjectList><kespDrawingObject start=\"-9223372036854775808\" "
+                 "duration=\"1\" file=\"\" isFreezed=\"0\"/></kespDrawingObjectList></kespTagElement>";
+    QTest::newRow("drawing duration near the 64-bit limit")
+        << "tag"
+        << tag + "<kespTagCategoryList/><kespDrawingObjectList><kespDrawingObject start=\"0\" "
+                 "duration=\"9223372036854775807\" file=\"\" isFreezed=\"0\"/></kespDrawingObjectList>"
+                 "</kespTagElement>";
+    QTest::newRow("cut near the 64-bit limit")
+        << "playlist"
+        << QByteArray(head).replace("cropLastSeconds=\"-1\"", "cropLastSeconds=\"9223372036854775807\"")
+               + "<kespTagDatabase/><kespFilterCatDatabase/>" + tail;
+    QTest::newRow("title duration near the 64-bit limit")
+        << "playlist"
+        << head + "<kespTagDatabase/><kespFilterCatDatabase/>"
+               + QByteArray(tail).replace("titleDuration=\"0\"", "titleDuration=\"9000000000000000000\"");
     QTest::newRow("format out of range") << "playlist"
                                          << head + "<kespTagDatabase/><kespFilterCatDatabase/>"
                                                    "<kespPlaylistExportParams exportVideoFormat=\"9\" "

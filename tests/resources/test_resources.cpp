@@ -186,10 +186,15 @@ void TestResources::namedPathsResolve()
     } else if (prefixOnly) {
         QVERIFY2(resourceExistsWithPrefix(path), qPrintable(path));
     } else {
-        static const QRegularExpression picture(QStringLiteral("\\.(png|bmp|jpg|svg)$"));
-        if (!picture.match(path).hasMatch() && !QFileInfo(path).isFile())
-            QSKIP(qPrintable(path + QStringLiteral(" is no picture: the default category databases belong to "
-                                                   "the scene data model, not to the picture set")));
+        // The default category databases belong to the scene data model, not
+        // to the picture set; every other named file must be there.
+        static const QSet<QString> databases{
+            QStringLiteral("://Resources/kespDatabase.dbx"), QStringLiteral("://Resources/kespDatabase_Soccer.dbx"),
+            QStringLiteral("://Resources/kespDatabase_Handball.dbx"),
+            QStringLiteral("://Resources/kespDatabase_Basketball.dbx"),
+            QStringLiteral("://Resources/kespDatabase_Waterpolo.dbx")};
+        if (databases.contains(path) && !QFileInfo(path).isFile())
+            QSKIP(qPrintable(path + QStringLiteral(" is a default category database, not part of the picture set")));
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
         QVERIFY2(!QImage(path).isNull() || !path.endsWith(QLatin1String(".png")), qPrintable(path));
     }

@@ -201,3 +201,16 @@ QByteArray kespCaptureStdout(const std::function<void()>& f)
     QFile::remove(path);
     return data;
 }
+
+QByteArray kespDeeplyNestedXml(const QByteArray& root, int levels)
+{
+    QByteArray xml;
+    xml.reserve(levels * 7 + 2 * root.size() + 5);
+    xml += "<" + root + ">";
+    for (int i = 0; i < levels; ++i)
+        xml += "<a>";
+    for (int i = 0; i < levels; ++i)
+        xml += "</a>";
+    xml += "</" + root + ">";
+    return xml;
+}

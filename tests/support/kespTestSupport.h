@@ -62,6 +62,11 @@ QImage kespFrameImage(const QString& video, double seconds);
 // what was written (log lines of kespCLogService, for instance).
 QByteArray kespCaptureStdout(const std::function<void()>& f);
 
+// An XML text with the given root element (and no declaration) whose content
+// is nested `levels` deep, as a damaged or hostile file may be: far deeper
+// than Qt's DOM parser can recurse (it runs out of stack near 40,000).
+QByteArray kespDeeplyNestedXml(const QByteArray& root, int levels = 50000);
+
 // Colour distance used by pixel tests: the largest channel difference.
 int kespColorDistance(const QColor& a, const QColor& b);
 

@@ -61,13 +61,14 @@ void TestPushButton::sizeClasses_data()
     QTest::addColumn<int>("sizeClass");
     QTest::addColumn<int>("side");
     // Base side on 1080 pixels: 194 (0.18, cut).
-    QTest::newRow("0") << 0 << 19;
-    QTest::newRow("1") << 1 << 29;
-    QTest::newRow("2") << 2 << 38;
-    QTest::newRow("3") << 3 << 48;
-    QTest::newRow("4") << 4 << 58;
-    QTest::newRow("5") << 5 << 67;
-    QTest::newRow("6") << 6 << 77;
+    QTest::newRow("0") << int(kespCPushButton::SIZE_010) << 19;
+    QTest::newRow("1") << int(kespCPushButton::SIZE_015) << 29;
+    QTest::newRow("2") << int(kespCPushButton::SIZE_020) << 38;
+    QTest::newRow("3") << int(kespCPushButton::SIZE_025) << 48;
+    QTest::newRow("4") << int(kespCPushButton::SIZE_030) << 58;
+    QTest::newRow("5") << int(kespCPushButton::SIZE_035) << 67;
+    QTest::newRow("6") << int(kespCPushButton::SIZE_040) << 77;
+    // Numbers outside the list, as a caller may pass them.
     QTest::newRow("9 is the base") << 9 << 194;
     QTest::newRow("-1 is the base") << -1 << 194;
 }
@@ -76,14 +77,25 @@ void TestPushButton::sizeClasses()
 {
     QFETCH(int, sizeClass);
     QFETCH(int, side);
+    // Checks after the capture, which would swallow their failure text.
+    int width = 0;
+    int height = 0;
+    QSize iconSize;
+    bool flat = false;
+    QString text;
     captureStdout([&] {
         kespCPushButton button(kespIIconFactory::PLAYICON, static_cast<kespCPushButton::ButtonSize>(sizeClass));
-        QCOMPARE(button.getButtonWidth(), side);
-        QCOMPARE(button.getButtonHeight(), side);
-        QCOMPARE(button.iconSize(), QSize(side, side));
-        QVERIFY(button.isFlat());
-        QVERIFY(button.text().isEmpty());
+        width = button.getButtonWidth();
+        height = button.getButtonHeight();
+        iconSize = button.iconSize();
+        flat = button.isFlat();
+        text = button.text();
     });
+    QCOMPARE(width, side);
+    QCOMPARE(height, side);
+    QCOMPARE(iconSize, QSize(side, side));
+    QVERIFY(flat);
+    QVERIFY(text.isEmpty());
 }
 
 void TestPushButton::fixedSizeLastsUntilTheNextIcon()

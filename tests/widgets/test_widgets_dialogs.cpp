@@ -14,14 +14,26 @@
 #include <QVBoxLayout>
 
 namespace {
-// Runs exec() and, once the box is up, lets `act` answer it.
+// What exec() returns when `act` left the box open.
+const int NOT_ANSWERED = 99;
+
+// Runs exec() and, once the box is up, lets `act` answer it. The box is
+// closed whatever `act` does or fails to do, so that exec() returns and the
+// test ends with its failure instead of hanging; checks belong after it.
 int execAndAnswer(QDialog& dialog, const std::function<void(QDialog&)>& act)
 {
-    QTimer::singleShot(0, &dialog, [&dialog, act] {
-        QTRY_VERIFY(dialog.isVisible());
-        act(dialog);
+    bool shown = false;
+    QTimer::singleShot(0, &dialog, [&dialog, &shown, act] {
+        shown = QTest::qWaitFor([&dialog] { return dialog.isVisible(); });
+        if (shown)
+            act(dialog);
+        if (dialog.isVisible())
+            dialog.done(NOT_ANSWERED);
     });
-    return dialog.exec();
+    const int result = dialog.exec();
+    if (!shown)
+        QTest::qFail("the box was not shown", __FILE__, __LINE__);
+    return result;
 }
 
 class RecordingDialog : public kespCDialogWidget

@@ -82,21 +82,25 @@ void TestIconFactory::knownNumbers()
 void TestIconFactory::everyKnownNumberNamesAPicture()
 {
     // The numbering runs from 0 to 901 with gaps; 147 numbers select a file.
-    int known = 0;
-    QSet<QString> files;
+    // Collected inside the capture, checked after it: the capture would
+    // swallow a failure's text.
+    QMap<int, QString> found;
     captureStdout([&] {
         for (int number = -5; number <= 1000; ++number) {
             const QString path = kespCIconFactory::getIconFile(icon(number), QString());
-            if (path == normalDir)
-                continue;
-            ++known;
-            QVERIFY(number >= 0 && number <= 901);
-            const QString file = path.mid(normalDir.size());
-            QVERIFY2(file.endsWith(QLatin1String(".png")) || file.endsWith(QLatin1String(".bmp")), qPrintable(file));
-            QVERIFY2(!file.contains(QLatin1Char('/')), qPrintable(file));
-            files.insert(file);
+            if (path != normalDir)
+                found.insert(number, path.mid(normalDir.size()));
         }
     });
+    const int known = found.size();
+    QSet<QString> files;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        const QString& file = it.value();
+        QVERIFY2(it.key() >= 0 && it.key() <= 901, qPrintable(QString::number(it.key())));
+        QVERIFY2(file.endsWith(QLatin1String(".png")) || file.endsWith(QLatin1String(".bmp")), qPrintable(file));
+        QVERIFY2(!file.contains(QLatin1Char('/')), qPrintable(file));
+        files.insert(file);
+    }
     QCOMPARE(known, 147);
     // Several numbers share a picture.
     QVERIFY(files.size() < known);
@@ -115,13 +119,15 @@ void TestIconFactory::wholeTable()
     QCOMPARE(table.size(), 147);
     // Every number in and around the range: its file, or the bare folder
     // and a warning.
+    QMap<int, QString> paths;
     const QString log = captureStdout([&] {
-        for (int number = -5; number <= 1000; ++number) {
-            const QString path = kespCIconFactory::getIconFile(icon(number), QString());
-            const QString want = table.contains(number) ? normalDir + table.value(number) : normalDir;
-            QVERIFY2(path == want, qPrintable(QStringLiteral("%1: %2").arg(number).arg(path)));
-        }
+        for (int number = -5; number <= 1000; ++number)
+            paths.insert(number, kespCIconFactory::getIconFile(icon(number), QString()));
     });
+    for (int number = -5; number <= 1000; ++number) {
+        const QString want = table.contains(number) ? normalDir + table.value(number) : normalDir;
+        QVERIFY2(paths.value(number) == want, qPrintable(QStringLiteral("%1: %2").arg(number).arg(paths.value(number))));
+    }
     QCOMPARE(log.count(QStringLiteral("WARNING: icon filedirectory for type")), 1006 - 147);
 }
 

@@ -49,9 +49,12 @@ void TestOnScreen::buttonSizeClasses_data()
 {
     QTest::addColumn<int>("sizeClass");
     QTest::addColumn<int>("side");
-    const int sides[] = {19, 29, 38, 48, 58, 67, 77};
-    for (int c = 0; c < 7; ++c)
-        QTest::newRow(qPrintable(QString::number(c))) << c << sides[c];
+    const QList<QPair<kespCPushButton::ButtonSize, int>> sides{
+        {kespCPushButton::SIZE_010, 19}, {kespCPushButton::SIZE_015, 29}, {kespCPushButton::SIZE_020, 38},
+        {kespCPushButton::SIZE_025, 48}, {kespCPushButton::SIZE_030, 58}, {kespCPushButton::SIZE_035, 67},
+        {kespCPushButton::SIZE_040, 77}};
+    for (const auto& size : sides)
+        QTest::newRow(qPrintable(QString::number(size.first))) << int(size.first) << size.second;
     QTest::newRow("other") << 9 << 194;
 }
 
@@ -90,11 +93,14 @@ void TestOnScreen::messageBoxes()
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
 
     kespCMessageBox box(static_cast<kespIConstants::MESSAGETYPE>(kind), text);
+    // Seen while the box is up and checked once exec() has returned: the
+    // box is closed whatever happens here, so a failure cannot hang the test.
+    bool exposed = false;
+    QPoint position;
     QString shot;
     QTimer::singleShot(0, &box, [&] {
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        // Centred on the primary screen.
-        QCOMPARE(box.pos(), QPoint(960 - box.width() / 2, 540 - box.height() / 2));
+        exposed = QTest::qWaitForWindowExposed(&box);
+        position = box.pos();
         shot = saveShot(&box, QStringLiteral("messagebox_%1").arg(kind));
         // What the display shows: a frameless, translucent box without a
         // compositor behind it.
@@ -105,12 +111,16 @@ void TestOnScreen::messageBoxes()
         for (QPushButton* button : box.findChildren<QPushButton*>()) {
             if (button->text() == answerButton) {
                 QTest::mouseClick(button, Qt::LeftButton);
-                return;
+                break;
             }
         }
-        box.done(99);
+        if (box.isVisible())
+            box.done(99);
     });
     QCOMPARE(box.exec(), result);
+    QVERIFY(exposed);
+    // Centred on the primary screen.
+    QCOMPARE(position, QPoint(960 - box.width() / 2, 540 - box.height() / 2));
     QVERIFY(QFile::exists(shot));
 }
 

@@ -1,0 +1,732 @@
+#include "kespCStableExportService.h"
+
+#include "kespCExportSzeneInfoParams.h"
+#include "kespCLogService.h"
+#include "kespCPlaylistExportParams.h"
+#include "kespCPlaylistTitle.h"
+#include "kespCSafePaths.h"
+#include "kespCToolResolver.h"
+#include "kespIPathConfig.h"
+#include "kespIPlaylist.h"
+#include "kespITagElement.h"
+#include "kespIVideo.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <climits>
+
+namespace {
+const QString RAW_STEM = QStringLiteral("rawOut");
+const QString SCENE_INFO_MARK = QStringLiteral("-sI-");
+const QString NO_AUDIO_MARK = QStringLiteral("_NA");
+// The encoded video waits under a fixed stem: a target named like one of
+// the work files must not become one of them. Only the suffix counts, it
+// picks the container.
+const QString ENCODED_STEM = QStringLiteral("encodedExport");
+
+QString workStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz")); }
+
+// The file name up to its first dot.
+QString baseName(const QString &path) { return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0); }
+
+QString lastLine(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    return lines.isEmpty() ? QString() : QString::fromUtf8(lines.last()).trimmed();
+}
+}
+
+kespCStableExportService::kespCStableExportService(kespIPlaylist *playlist, QString exportVideoFile,
+                                                   qint64 drawingTime, qint64 splitterTime,
+                                                   QString splitterImagePath, QString titleImageOverride,
+                                                   bool notesOnSplitter)
+    : QObject(nullptr)
+{
+    auto *log = new kespCLogService();
+    log->setParent(this);
+    logService = log;
+    checkForGplFFMPEG();
+    projectMode = 1;
+    this->playlist = playlist;
+    this->drawingTime = drawingTime;
+    this->splitterTime = splitterTime;
+    this->splitterImagePath = splitterImagePath;
+    this->titleImageOverride = titleImageOverride;
+    this->notesOnSplitter = notesOnSplitter;
+    if (playlist) {
+        if (kespCPlaylistExportParams *params = playlist->getPlaylistExportParams()) {
+            exportVideoFormat = params->getExportVideoFormat();
+            exportQuality = params->getExportQuality();
+            repeatNumber = params->getRepeatNumber();
+            slowMotionNumber = params->getSlowMotionNumber();
+            slowMotionParam = params->getSlowMotionParam();
+            slowMotionFirst = params->showSlowMotionFirst();
+        }
+        playlistTitle = playlist->getPlaylistTitle();
+        seekList = playlist->getSeekList();
+        tagList = playlist->getTagList();
+    }
+    initCommon(exportVideoFile);
+    singlePlaylistMode = true;
+}
+
+void kespCStableExportService::initCommon(QString exportVideoFile)
+{
+    this->exportVideoFile = exportVideoFile.isEmpty()
+                                ? QString()
+                                : QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(exportVideoFile).absoluteFilePath()));
+    workFolder = kespCStdTempFolderConfig::getInstance()->getPath();
+    exportCanceled = false;
+    sceneCounter = -1;
+    progressCounter = 0;
+    checkForLogging();
+}
+
+kespCStableExportService::~kespCStableExportService()
+{
+    removeExportFolder();
+    delete mergeList;
+    delete projectClipList;
+    delete sceneInfoParams;
+    delete logService;
+}
+
+// ---------------------------------------------------------------- the run
+
+bool kespCStableExportService::startExportProcess()
+{
+    bool result = false;
+    if (createExportFolder())
+        result = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
+    removeExportFolder();
+    if (result)
+        emit deliveredSignal(exportVideoFile);
+    emit finishedSignal();
+    if (result)
+        emit successSignal();
+    else
+        emit failSignal();
+    return result;
+}
+
+void kespCStableExportService::cancelExport()
+{
+    exportCanceled = true;
+}
+
+void kespCStableExportService::incrementProgressBarSlot()
+{
+    countProgressStep();
+}
+
+void kespCStableExportService::countProgressStep()
+{
+    ++progressCounter;
+    emit incrementExportProgress();
+    QCoreApplication::processEvents();
+}
+
+bool kespCStableExportService::isCanceled()
+{
+    if (!exportCanceled)
+        return false;
+    logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: exportCanceled!"));
+    cleanTempExportPath();
+    return true;
+}
+
+bool kespCStableExportService::exportSinglePlaylist()
+{
+    if (QFileInfo(exportVideoFile).fileName().isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no target file given."));
+        return false;
+    }
+    cleanTempExportPath();
+    delete mergeList;
+    mergeList = new QStringList();
+    if (playlistTitle && playlistTitle->getDuration() > 0 && seekList && !seekList->isEmpty()
+        && seekList->first() && seekList->first()->second) {
+        const QString title = createTitleVideo(seekList->first()->second->getVideoFilePath());
+        if (!title.isEmpty())
+            mergeList->append(title);
+    }
+    if (!processPlaylistSzenes())
+        return false;
+    if (!mergeVideoSzenes(mergeList))
+        return false;
+    emit startAutoIncrementation();
+    QCoreApplication::processEvents();
+    if (!convertExportVideo())
+        return false;
+    qDebug() << "PROGRESSCOUNTER:" << progressCounter;
+    return copyFinalExportVideo();
+}
+
+bool kespCStableExportService::createExportFolder()
+{
+    if (!tempPath.isEmpty() && QFileInfo(tempPath).isDir())
+        return true;
+    if (!kespCStdTempFolderConfig::ensureFolder(workFolder)) {
+        logService->createMessage(kespILogService::FATAL,
+                                  QStringLiteral("VideoExport: the work folder cannot be used: ") + workFolder);
+        return false;
+    }
+    QTemporaryDir folder(workFolder + QStringLiteral("/export-XXXXXX"));
+    if (!folder.isValid()) {
+        logService->createMessage(kespILogService::FATAL,
+                                  QStringLiteral("VideoExport: no export folder can be made in ") + workFolder);
+        return false;
+    }
+    folder.setAutoRemove(false);
+    tempPath = QDir::toNativeSeparators(folder.path());
+    const QString suffix = QFileInfo(exportVideoFile).suffix();
+    tempExportFile = workFile(suffix.isEmpty() ? ENCODED_STEM : ENCODED_STEM + QLatin1Char('.') + suffix);
+    return true;
+}
+
+void kespCStableExportService::cleanTempExportPath()
+{
+    if (tempPath.isEmpty())
+        return;
+    const QDir folder(tempPath);
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : files)
+        QFile::remove(workFile(name));
+}
+
+void kespCStableExportService::removeExportFolder()
+{
+    if (tempPath.isEmpty())
+        return;
+    QDir(tempPath).removeRecursively();
+    tempPath.clear();
+}
+
+QString kespCStableExportService::workFile(const QString &name) const
+{
+    return QDir::toNativeSeparators(tempPath + QLatin1Char('/') + name);
+}
+
+QString kespCStableExportService::toTimeArgument(qint64 ms)
+{
+    if (ms < 0)
+        ms = 0;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg((ms / 60000) % 60, 2, 10, QLatin1Char('0'))
+        .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// ------------------------------------------------- invocation conventions
+
+void kespCStableExportService::checkForGplFFMPEG()
+{
+    ffmpegProgram = kespCToolResolver::ffmpeg();
+}
+
+bool kespCStableExportService::gplBuild()
+{
+    // Asked of the program when the final encode first needs it, on the
+    // worker thread: the question runs ffmpeg, which must not hold up the
+    // window that builds the service.
+    if (!gplChecked) {
+        gplFfmpeg = kespCToolResolver::isGplBuild();
+        gplChecked = true;
+    }
+    return gplFfmpeg;
+}
+
+void kespCStableExportService::checkForLogging()
+{
+    logFolder.clear();
+    if (exportVideoFile.isEmpty())
+        return;
+    const QString folder = QFileInfo(exportVideoFile).absolutePath() + QStringLiteral("/ffmpeg_log");
+    if (QFileInfo(folder).isDir())
+        logFolder = QDir::toNativeSeparators(folder);
+}
+
+QStringList kespCStableExportService::getFFMPEGloggingAttributes()
+{
+    // Without a log folder only errors are printed: they end up in the
+    // console log line of a failed step.
+    return {QStringLiteral("-loglevel"), logFolder.isEmpty() ? QStringLiteral("error") : QStringLiteral("debug")};
+}
+
+QString kespCStableExportService::getFFMPEGlogPath(QString tag)
+{
+    if (logFolder.isEmpty() || tag == QLatin1String("stdOut"))
+        return QProcess::nullDevice();
+    return QDir::toNativeSeparators(logFolder + QLatin1Char('/')
+                                    + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddTHHmmss.zzz"))
+                                    + QStringLiteral("-ffmpeg") + tag + QStringLiteral(".log"));
+}
+
+QStringList kespCStableExportService::getMpeg2codecAttributes(bool withAudio, bool withVideo)
+{
+    QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                     QStringLiteral("250M")};
+    if (withVideo)
+        args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-q:v") << QStringLiteral("1")
+             << QStringLiteral("-f") << QStringLiteral("mpegts");
+    if (withAudio)
+        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2")
+             << QStringLiteral("-q:a") << QStringLiteral("1");
+    return args;
+}
+
+bool kespCStableExportService::targetWantsMpegAudio() const
+{
+    // The MPEG program stream takes no AAC: such a file would stay empty.
+    const QString suffix = QFileInfo(tempExportFile).suffix().toLower();
+    return suffix == QLatin1String("mpg") || suffix == QLatin1String("mpeg");
+}
+
+QStringList kespCStableExportService::getH264codecAttributes(bool withAudio, bool toTransportStream)
+{
+    QStringList args;
+    if (gplBuild()) {
+        args << QStringLiteral("-probesize") << QStringLiteral("100M") << QStringLiteral("-analyzeduration")
+             << QStringLiteral("250M") << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-crf")
+             << QString::number(exportQuality + 18);
+    } else {
+        // libx264 stands in for libopenh264, which this ffmpeg lacks, at the
+        // same bit rate.
+        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-b:v")
+             << (exportQuality == 0 ? QStringLiteral("5400k") : QStringLiteral("3200k"));
+    }
+    if (withAudio) {
+        if (targetWantsMpegAudio())
+            args << QStringLiteral("-c:a") << QStringLiteral("mp2") << QStringLiteral("-b:a") << QStringLiteral("192k");
+        else
+            args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2")
+                 << QStringLiteral("-q:a") << QStringLiteral("1");
+    }
+    if (toTransportStream)
+        args << QStringLiteral("-bsf:v") << QStringLiteral("h264_mp4toannexb") << QStringLiteral("-f")
+             << QStringLiteral("mpegts");
+    return args;
+}
+
+bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
+{
+    const auto cached = audioStreamCache.constFind(videoPath);
+    if (cached != audioStreamCache.constEnd())
+        return cached.value();
+    const QString probe = kespCToolResolver::ffprobe();
+    if (probe.isEmpty()) {
+        logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no ffprobe found."));
+        return true;
+    }
+    const kespCProcessResult result =
+        kespRunProcess(probe,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                        QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=channels"),
+                        QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
+                        kespCSafePaths::ffmpegInput(videoPath)},
+                       childTimeouts.probeMs);
+    // An answer that did not come cannot say "silent": the cut then keeps
+    // whatever sound there is, and the next scene asks again.
+    if (!result.ok())
+        return true;
+    QByteArray text = result.standardOutput;
+    const int zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    const bool hasAudio = QString::fromUtf8(text).simplified().toInt() > 0;
+    audioStreamCache.insert(videoPath, hasAudio);
+    return hasAudio;
+}
+
+int kespCStableExportService::runBound(qint64 mediaMs) const
+{
+    const qint64 bound = qint64(childTimeouts.baseMs) + qint64(childTimeouts.msPerMediaMs) * qMax<qint64>(0, mediaMs);
+    return int(qBound<qint64>(1, bound, INT_MAX));
+}
+
+QString kespCStableExportService::outputArgument(const QString &path)
+{
+    return kespCSafePaths::ffmpegInput(QDir::fromNativeSeparators(path));
+}
+
+bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QString &outputFile, const QString &tag,
+                                         qint64 mediaMs)
+{
+    QStringList args = arguments;
+    args << outputArgument(outputFile) << getFFMPEGloggingAttributes();
+    kespCProcessChannels channels;
+    channels.standardOutputFile = getFFMPEGlogPath(QStringLiteral("stdOut"));
+    if (!logFolder.isEmpty())
+        channels.standardErrorFile = getFFMPEGlogPath(tag);
+    const int bound = runBound(mediaMs);
+    const kespCProcessResult result = kespRunProcess(ffmpegProgram, args, bound, channels);
+    if (kespProcessMadeFile(result, outputFile))
+        return true;
+
+    QString reason;
+    if (!result.started)
+        reason = QStringLiteral("ffmpeg could not be started (") + ffmpegProgram + QLatin1Char(')');
+    else if (result.timedOut)
+        reason = QStringLiteral("no end after %1 s, stopped").arg(bound / 1000);
+    else if (result.exitStatus != QProcess::NormalExit)
+        reason = QStringLiteral("ffmpeg crashed");
+    else if (result.exitCode != 0)
+        reason = QStringLiteral("exit code %1").arg(result.exitCode);
+    else
+        reason = QStringLiteral("no output written");
+    const QString detail = lastLine(result.standardError);
+    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: ffmpeg (") + tag + QStringLiteral(") failed: ")
+                                                          + reason + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    // A half-written file must not pass for a result later.
+    QFile::remove(outputFile);
+    return false;
+}
+
+bool kespCStableExportService::verifyExportVideo(const QString &file)
+{
+    const QString probe = kespCToolResolver::ffprobe();
+    const kespCProcessResult result =
+        kespRunProcess(probe,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                        QStringLiteral("format=duration:stream=codec_type"), QStringLiteral("-of"),
+                        QStringLiteral("default=noprint_wrappers=1"), kespCSafePaths::ffmpegInput(file)},
+                       10 * childTimeouts.probeMs);
+    bool hasVideo = false;
+    double duration = 0;
+    if (result.ok()) {
+        const QList<QByteArray> lines = result.standardOutput.split('\n');
+        for (const QByteArray &line : lines) {
+            const QByteArray entry = line.trimmed();
+            if (entry == "codec_type=video")
+                hasVideo = true;
+            else if (entry.startsWith("duration="))
+                duration = qMax(duration, entry.mid(9).toDouble());
+        }
+    }
+    if (hasVideo && duration > 0)
+        return true;
+    logService->createMessage(kespILogService::FATAL,
+                              QStringLiteral("VideoExport: the encoded video cannot be read back: ") + file);
+    return false;
+}
+
+// -------------------------------------------------------- scene processing
+
+bool kespCStableExportService::processPlaylistSzenes()
+{
+    logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: cutting playlistSzenes."));
+    if (!seekList || seekList->isEmpty())
+        return true;
+    for (int i = 0; i < seekList->size(); ++i) {
+        if (isCanceled())
+            return false;
+        if (splitterTime > 0) {
+            kespIVideo *video = seekList->at(i) ? seekList->at(i)->second : nullptr;
+            const QString videoPath = video ? video->getVideoFilePath() : QString();
+            kespITagElement *tag = (tagList && i < tagList->size()) ? tagList->at(i) : nullptr;
+            QString splitter;
+            if (tagList && notesOnSplitter && tag && !tag->getNotes().isEmpty())
+                splitter = createSplitterVideo(videoPath, tag->getNotes());
+            else if (i > 0)
+                splitter = createSplitterVideo(videoPath, QString());
+            if (!splitter.isEmpty())
+                mergeList->append(splitter);
+        }
+        if (!processVideoSzene(i)) {
+            logService->createMessage(kespILogService::FATAL,
+                                      QStringLiteral("VideoExport: cutting failed at scene ") + QString::number(i));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool kespCStableExportService::processVideoSzene(int i)
+{
+    ++sceneCounter;
+    countProgressStep();
+    kespITagElement *tag = (tagList && i >= 0 && i < tagList->size()) ? tagList->at(i) : nullptr;
+    bool drawn = false;
+    if (tag && drawingTime > 0 && tag->hasDrawingObjects())
+        drawn = createDrawingSzene(i);
+    QString clip;
+    if (!drawn) {
+        clip = cutRawVideoScene(i, withSceneInfo);
+        if (clip.isEmpty())
+            return false;
+        mergeList->append(clip);
+    }
+    if (slowMotionNumber <= 0 && repeatNumber <= 0)
+        return true;
+    // Repetitions and slow motion show the plain scene, without overlay or
+    // drawings.
+    if (drawn || withSceneInfo) {
+        clip = cutRawVideoScene(i, false);
+        if (clip.isEmpty())
+            return false;
+    }
+    if (slowMotionNumber > 0 && slowMotionFirst) {
+        if (!createSlowMotionSzene(clip))
+            return false;
+        for (int r = 0; r < repeatNumber; ++r)
+            mergeList->append(clip);
+        return true;
+    }
+    for (int r = 0; r < repeatNumber; ++r)
+        mergeList->append(clip);
+    if (slowMotionNumber > 0)
+        return createSlowMotionSzene(clip);
+    return true;
+}
+
+QString kespCStableExportService::cutRawVideoScene(int i, bool withSceneInfo)
+{
+    logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: cutSzene ") + QString::number(i));
+    if (!seekList || i < 0 || i >= seekList->size())
+        return QString();
+    const auto *entry = seekList->at(i);
+    if (!entry || !entry->first || !entry->second)
+        return QString();
+    const QString source = entry->second->getVideoFilePath();
+    const qint64 start = entry->first->first;
+    const qint64 length = entry->first->second - start;
+    if (length <= 0)
+        return QString();
+
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
+                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(length)};
+    kespITagElement *tag = (tagList && i < tagList->size()) ? tagList->at(i) : nullptr;
+    if (withSceneInfo && tag && sceneInfoParams)
+        args << sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, -1, false);
+    args << getMpeg2codecAttributes(true, true);
+
+    const bool hasAudio = checkVideoForAudioStream(source);
+    const QString stem = RAW_STEM + (withSceneInfo ? SCENE_INFO_MARK : QString());
+    const QString first = workFile(stem + (hasAudio ? QString() : NO_AUDIO_MARK) + QString::number(i) + QStringLiteral(".ts"));
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_cutRaw"), length))
+        return QString();
+    if (hasAudio) {
+        clipMediaMs.insert(first, length);
+        return first;
+    }
+    const QString second = addSilentTrack(first, workFile(stem + QString::number(i) + QStringLiteral(".ts")),
+                                          {QStringLiteral("-c:v"), QStringLiteral("copy")},
+                                          QStringLiteral("_errOut_rawAddAudio"), length);
+    QFile::remove(first);
+    return second;
+}
+
+QString kespCStableExportService::addSilentTrack(const QString &silentInput, const QString &output,
+                                                 const QStringList &videoOptions, const QString &tag, qint64 mediaMs)
+{
+    // The streams are named: whatever the input holds, the picture comes
+    // from it and the sound from the silent source.
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("aevalsrc=0"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(silentInput),
+                     QStringLiteral("-map"), QStringLiteral("1:v:0"), QStringLiteral("-map"), QStringLiteral("0:a:0")};
+    args << videoOptions;
+    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2")
+         << QStringLiteral("-shortest") << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-ab")
+         << QStringLiteral("48k") << QStringLiteral("-ar") << QStringLiteral("44100");
+    if (!runFfmpeg(args, output, tag, mediaMs))
+        return QString();
+    clipMediaMs.insert(output, mediaMs);
+    return output;
+}
+
+bool kespCStableExportService::createSlowMotionSzene(QString clip)
+{
+    if (clip.isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: input szene for slow motion is empty"));
+        return false;
+    }
+    countProgressStep();
+    logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: create slowMotion of szene"));
+    const int factor = kespCPlaylistExportParams::slowMotionFactor(slowMotionParam);
+    const qint64 mediaMs = clipMediaMs.value(clip) * factor;
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(clip), QStringLiteral("-vf"),
+                     QStringLiteral("setpts=%1*PTS").arg(factor)};
+    args << getMpeg2codecAttributes(true, true) << QStringLiteral("-an");
+    const QString first = workFile(baseName(clip) + QStringLiteral("_smNA.ts"));
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_slowMotion"), mediaMs))
+        return false;
+    const QString second = addSilentTrack(first, workFile(baseName(clip) + QStringLiteral("_sm.ts")),
+                                          {QStringLiteral("-c:v"), QStringLiteral("copy")},
+                                          QStringLiteral("_errOut_slowMotionAudio"), mediaMs);
+    if (second.isEmpty())
+        return false;
+    QFile::remove(first);
+    for (int s = 0; s < slowMotionNumber; ++s)
+        mergeList->append(second);
+    return true;
+}
+
+// -------------------------------------------------------------- title clip
+
+QString kespCStableExportService::createTitleVideo(QString videoPath)
+{
+    if (!playlistTitle)
+        return QString();
+    countProgressStep();
+    if (playlistTitle->getMainTitle().isEmpty() && playlistTitle->getSubTitle().isEmpty())
+        return QString();
+    QString image;
+    if (!titleImageOverride.isEmpty() && QFileInfo(titleImageOverride).isFile())
+        image = titleImageOverride;
+    else if (!playlistTitle->getTitleImagePath().isEmpty() && QFileInfo(playlistTitle->getTitleImagePath()).isFile())
+        image = playlistTitle->getTitleImagePath();
+    const qint64 duration = playlistTitle->getDuration();
+    if (duration <= 0)
+        return QString();
+    const QString chain = playlistTitle->getTextFilterArguments(tempPath);
+    // The video lends the title its frame size only, and is covered whole;
+    // looping it keeps a source shorter than the title from ending it early.
+    const QStringList videoInput{QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"),
+                                 kespCSafePaths::ffmpegInput(videoPath)};
+    QStringList args{QStringLiteral("-y")};
+    if (!image.isEmpty()) {
+        args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-i") << kespCSafePaths::ffmpegInput(image)
+             << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("color=c=black:s=1280x720:d=10") << videoInput << QStringLiteral("-pix_fmt")
+             << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
+             << QStringLiteral("[1:v][2:v]scale2ref=iw:ih:-1[backgr][baseVid];[baseVid][backgr]overlay=shortest=0:0[backgrVid];[0:v]")
+                    + chain
+                    + QStringLiteral("[splitterText];[splitterText][2:v]scale2ref=iw:ih:-1[splitter][base];[base][backgrVid]overlay[blankVid];"
+                                     "[blankVid][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+    } else {
+        const QString colour = playlistTitle->getColor() == QLatin1String("white") ? QStringLiteral("black")
+                                                                                     : QStringLiteral("white");
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("color=c=") + colour + QStringLiteral(":s=1280x720:d=10") << videoInput
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
+             << QStringLiteral("[0:v]") + chain
+                    + QStringLiteral("[splitterText];[splitterText][1:v]scale2ref=iw:ih:-1[splitter][base];"
+                                     "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+    }
+    args << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(duration);
+    args << getMpeg2codecAttributes(false, true);
+    const QString first = workFile(QStringLiteral("titleVideo_NA.ts"));
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_titleVideo"), duration))
+        return QString();
+    QStringList videoOptions = getMpeg2codecAttributes(false, true);
+    videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    const QString second = addSilentTrack(first, workFile(workStamp() + QStringLiteral("-titleVideo.ts")), videoOptions,
+                                          QStringLiteral("_errOut_titleAudio"), duration);
+    QFile::remove(first);
+    return second;
+}
+
+// ----------------------------------------- joining, final encode, delivery
+
+bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
+{
+    logService->createMessage(kespILogService::INFO, QStringLiteral("Szenen werden zusammengefügt."));
+    if (isCanceled())
+        return false;
+    if (!list)
+        return false;
+    if (list->size() < 2)
+        return true;
+    for (const QString &entry : qAsConst(*list)) {
+        // The concat protocol separates its parts by "|"; such a path
+        // would name other files.
+        if (entry.contains(QLatin1Char('|'))) {
+            logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join ") + entry);
+            return false;
+        }
+    }
+    qint64 joinedMs = 0;
+    for (const QString &entry : qAsConst(*list))
+        joinedMs += clipMediaMs.value(entry);
+
+    // One run over the whole list gives the stream the pairwise joins
+    // would build, without rewriting the running result for every clip.
+    // It keeps their name (A after an even number of pieces, else B) and
+    // counts their n - 1 steps.
+    QString concat = QStringLiteral("concat:");
+    for (int k = 0; k < list->size(); ++k)
+        concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(list->at(k));
+    const QString result = workFile(workStamp() + (list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
+                                                                         : QStringLiteral("-mergedOutputB.ts")));
+    countProgressStep();
+    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
+    if (!runFfmpeg(args, result, QStringLiteral("_errOut_mergeScenes"), joinedMs))
+        return false;
+    for (int k = 2; k < list->size(); ++k)
+        countProgressStep();
+    const QSet<QString> joined(list->cbegin(), list->cend());
+    for (const QString &entry : joined)
+        QFile::remove(entry);
+    list->clear();
+    splitterCache.clear();
+    clipMediaMs.insert(result, joinedMs);
+    list->append(result);
+    return !isCanceled();
+}
+
+bool kespCStableExportService::convertExportVideo()
+{
+    logService->createMessage(kespILogService::INFO, QStringLiteral("Video wird konvertiert."));
+    QString input;
+    if (projectClipList && !projectClipList->isEmpty())
+        input = projectClipList->first();
+    else if (mergeList && !mergeList->isEmpty())
+        input = mergeList->first();
+    if (input.isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
+        return false;
+    }
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(input)};
+    args << getH264codecAttributes(true, false);
+    if (!targetWantsMpegAudio())
+        args << QStringLiteral("-bsf:a") << QStringLiteral("aac_adtstoasc");
+    args << QStringLiteral("-strict") << QStringLiteral("-2");
+    if (!runFfmpeg(args, tempExportFile, QStringLiteral("_errOut_convertExportVideo"), clipMediaMs.value(input)))
+        return false;
+    return verifyExportVideo(tempExportFile);
+}
+
+bool kespCStableExportService::copyFinalExportVideo()
+{
+    QString target = exportVideoFile;
+    const QFileInfo wanted(target);
+    if (wanted.exists() || wanted.isSymLink()) {
+        const QString name = wanted.fileName();
+        const int dot = name.indexOf(QLatin1Char('.'));
+        const QString suffix = dot < 0 ? QString() : name.mid(dot);
+        target = QDir::toNativeSeparators(wanted.absolutePath() + QLatin1Char('/') + name.left(dot < 0 ? name.size() : dot)
+                                          + QLatin1Char('-')
+                                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss"))
+                                          + suffix);
+    }
+    const qint64 size = QFileInfo(tempExportFile).size();
+    // The copy never replaces a file; one that appears between the choice
+    // of the name and the copy only moves us on to the next free name.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString candidate = QDir::toNativeSeparators(kespCSafePaths::freeFileName(target));
+        if (QFile::copy(tempExportFile, candidate)) {
+            if (QFileInfo(candidate).size() != size) {
+                QFile::remove(candidate);
+                break;
+            }
+            exportVideoFile = candidate;
+            QFile::remove(tempExportFile);
+            return true;
+        }
+        if (!QFileInfo::exists(candidate))
+            break;
+    }
+    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + target);
+    return false;
+}

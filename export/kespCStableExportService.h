@@ -1,0 +1,190 @@
+#ifndef KESPCSTABLEEXPORTSERVICE_H
+#define KESPCSTABLEEXPORTSERVICE_H
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "kespCProcess.h"
+#include "kespIConstants.h"
+
+class kespILogService;
+class kespIPlaylist;
+class kespITagElement;
+class kespIVideo;
+class kespCPlaylistExportParams;
+class kespCPlaylistTitle;
+class kespCExportSzeneInfoParams;
+
+// Turns a playlist into one new video file with ffmpeg: every scene is cut
+// into an MPEG-2 transport stream (with a silent track where the source has
+// none), repeated and slowed down as asked, preceded by a title clip, joined
+// without re-encoding, encoded once as H.264/AAC and copied beside the
+// target, never over an existing file.
+//
+// The object is made on the GUI thread, moved to a QThread of its own, and
+// started by the thread's started() signal; everything after construction
+// runs on that thread. Progress and outcome leave by queued signals; a
+// cancel request arrives as a queued cancelExport() and is seen between
+// steps. The playlist and everything it holds must stay unchanged until the
+// service is destroyed.
+//
+// Each run works in a folder of its own below the shared work folder and
+// removes only that folder: frame grabs and other exports there are safe.
+class kespCStableExportService : public QObject
+{
+    Q_OBJECT
+public:
+    // The live export: the main view passes -1, -1, "", "" and false.
+    kespCStableExportService(kespIPlaylist* playlist, QString exportVideoFile, qint64 drawingTime,
+                             qint64 splitterTime, QString splitterImagePath, QString titleImageOverride,
+                             bool notesOnSplitter);
+    // The project export: a list of playlists in one run, in mode 0 (one
+    // file), 1 (a file per playlist) or any other value (a file per scene).
+    // The service owns sceneInfoParams when given; the rest is the caller's.
+    kespCStableExportService(QList<kespIPlaylist*>* playlists, QString exportVideoFile,
+                             kespCPlaylistExportParams* exportParams, int projectMode, qint64 drawingTime,
+                             qint64 splitterTime, QString splitterImagePath, QString titleImageOverride,
+                             bool notesOnSplitter, kespCPlaylistTitle* projectTitle,
+                             kespCExportSzeneInfoParams* sceneInfoParams);
+    ~kespCStableExportService() override;
+
+    // Bounds on the waits for child processes. A run of ffmpeg may take
+    // baseMs plus msPerMediaMs for every millisecond of media it handles; an
+    // audio probe may take probeMs, the read-back of the finished video ten
+    // times that. A child past its bound is killed and its step fails. Set
+    // before the run starts.
+    struct ChildTimeouts
+    {
+        int baseMs = 120000;
+        int msPerMediaMs = 20;
+        int probeMs = 3000;
+    };
+    void setChildTimeouts(const ChildTimeouts& timeouts) { childTimeouts = timeouts; }
+
+    // Where the delivered video ended up; meaningful after the run. A
+    // receiver on another thread takes it from deliveredSignal() instead:
+    // the live wiring deletes the service when it has finished.
+    QString getExportVideoFile() const { return exportVideoFile; }
+
+    // "hh:mm:ss.zzz" for ffmpeg; hours go past 23 for long media, negative
+    // times are written as 0.
+    static QString toTimeArgument(qint64 ms);
+
+signals:
+    void updateExportProgress();
+    void incrementExportProgress();
+    void finishedSignal();
+    void successSignal();
+    void failSignal();
+    void startAutoIncrementation();
+    // Before finishedSignal() of a delivered export: where the file went
+    // (the target, or the stamped name beside an existing file).
+    void deliveredSignal(QString exportVideoFile);
+
+public slots:
+    void cancelExport();
+    bool startExportProcess();
+    void incrementProgressBarSlot();
+
+private:
+    void initCommon(QString exportVideoFile);
+
+    // Run and export folder.
+    bool exportSinglePlaylist();
+    bool createExportFolder();
+    void cleanTempExportPath();
+    void removeExportFolder();
+    QString workFile(const QString& name) const;
+    void countProgressStep();
+    bool isCanceled();
+
+    // ffmpeg invocation conventions.
+    void checkForGplFFMPEG();
+    bool gplBuild();
+    void checkForLogging();
+    QStringList getFFMPEGloggingAttributes();
+    QString getFFMPEGlogPath(QString tag);
+    QStringList getMpeg2codecAttributes(bool withAudio, bool withVideo);
+    QStringList getH264codecAttributes(bool withAudio, bool toTransportStream);
+    bool checkVideoForAudioStream(QString videoPath);
+    bool runFfmpeg(const QStringList& arguments, const QString& outputFile, const QString& tag, qint64 mediaMs);
+    int runBound(qint64 mediaMs) const;
+    static QString outputArgument(const QString& path);
+    bool targetWantsMpegAudio() const;
+    bool verifyExportVideo(const QString& file);
+
+    // Scene processing.
+    bool processPlaylistSzenes();
+    bool processVideoSzene(int i);
+    QString cutRawVideoScene(int i, bool withSceneInfo);
+    bool createSlowMotionSzene(QString clip);
+    QString addSilentTrack(const QString& silentInput, const QString& output, const QStringList& videoOptions,
+                           const QString& tag, qint64 mediaMs);
+
+    // Title clip.
+    QString createTitleVideo(QString videoPath);
+
+    // Joining, final encode and delivery.
+    bool mergeVideoSzenes(QStringList* list);
+    bool convertExportVideo();
+    bool copyFinalExportVideo();
+
+    // Project export; filled in with the project modes.
+    bool exportExportVideoProject();
+    bool exportProjectToOneFile();
+    bool exportProjectToSingleFiles();
+    bool exportProjectToSingleSzenes();
+    QString createSplitterVideo(QString videoPath, QString notes);
+    bool createDrawingSzene(int i);
+
+    QString ffmpegProgram;
+    bool gplFfmpeg = false;
+    bool gplChecked = false;
+    kespILogService* logService = nullptr;
+    QString workFolder;  // the shared work folder
+    QString tempPath;    // this export's own folder below it, once made
+    QString exportVideoFile;
+    kespIPlaylist* playlist = nullptr;
+    QList<QPair<QPair<long long, long long>*, kespIVideo*>*>* seekList = nullptr;
+    QList<kespITagElement*>* tagList = nullptr;
+    kespIConstants::EXPORTVIDEOFORMAT exportVideoFormat = kespIConstants::EXPORTVIDEOFORMAT(0);
+    int exportQuality = 0;
+    int repeatNumber = 0;
+    int slowMotionNumber = 0;
+    int slowMotionParam = 0;
+    bool slowMotionFirst = true;
+    kespCPlaylistTitle* playlistTitle = nullptr;
+    QStringList* mergeList = nullptr;
+    QStringList* projectClipList = nullptr;
+    QString tempExportFile;
+    bool singlePlaylistMode = true;
+    bool exportCanceled = false;
+    bool withSceneInfo = false;
+    kespCExportSzeneInfoParams* sceneInfoParams = nullptr;
+    qint64 drawingTime = -1;
+    qint64 splitterTime = -1;
+    QString splitterImagePath;
+    QString titleImageOverride;
+    bool notesOnSplitter = false;
+    QMap<QString, QString> splitterCache;
+    int projectMode = 1;
+    int sceneCounter = -1;
+    int progressCounter = 0;
+    QString logFolder;
+    QHash<QString, bool> audioStreamCache;
+    // Playing time of every clip this export wrote, for the bounds of the
+    // runs that read it.
+    QHash<QString, qint64> clipMediaMs;
+    ChildTimeouts childTimeouts;
+
+    // Project mode only.
+    QList<kespIPlaylist*>* playlists = nullptr;
+    kespCPlaylistTitle* projectTitle = nullptr;
+};
+
+#endif // KESPCSTABLEEXPORTSERVICE_H

@@ -1,0 +1,92 @@
+#ifndef EXPORTTESTHELPERS_H
+#define EXPORTTESTHELPERS_H
+
+#include "kespCPlaylist.h"
+#include "kespCPlaylistExportParams.h"
+#include "kespCPlaylistTitle.h"
+#include "kespCStableExportService.h"
+#include "kespCTagElement.h"
+#include "kespCTagId.h"
+#include "kespCVideo.h"
+#include "kespIPathConfig.h"
+#include "kespTestSupport.h"
+
+#include <QDir>
+#include <QStringList>
+
+// Playlists of scenes of one clip, as the main view builds them for a
+// marked range; the fixture owns everything.
+struct kespExportFixture
+{
+    kespCVideo video;
+    QList<kespITagElement *> tags;
+    kespCPlaylist *playlist = nullptr;
+
+    explicit kespExportFixture(const QString &clip, const QList<QPair<qint64, qint64>> &ranges = {{500, 1500}})
+        : video(clip)
+    {
+        int id = 1;
+        for (const auto &range : ranges)
+            tags << new kespCTagElement(&video, new kespCTagId(id++), range.first, range.second, nullptr, QString(), false);
+        playlist = new kespCPlaylist(1, QStringLiteral("Szene"), &video, new QList<kespITagElement *>(tags));
+    }
+    ~kespExportFixture()
+    {
+        delete playlist;
+        qDeleteAll(tags);
+    }
+    void setParams(int repeat, int slowCopies, int slowParam, bool slowFirst,
+                   kespIConstants::EXPORTVIDEOFORMAT format = kespIConstants::EXPORTVIDEOFORMAT(0), int quality = 8)
+    {
+        playlist->setPlaylistExportParams(
+            new kespCPlaylistExportParams(format, quality, repeat, slowCopies, slowParam, slowFirst));
+    }
+    void setTitle(const QString &mainTitle, qint64 duration, const QString &image = QString())
+    {
+        playlist->setPlaylistTitle(new kespCPlaylistTitle(mainTitle, QString(), duration, QStringLiteral("white"),
+                                                          QStringLiteral("center"), QStringLiteral("center"), image));
+    }
+};
+
+// What the service reported, in order: "step", "auto", "delivered",
+// "finished", "success", "fail".
+struct kespExportRun
+{
+    bool result = false;
+    QStringList events;
+    QString delivered;
+};
+
+inline kespExportRun kespRunExport(kespCStableExportService &service)
+{
+    kespExportRun run;
+    QObject::connect(&service, &kespCStableExportService::incrementExportProgress, [&run]() { run.events << "step"; });
+    QObject::connect(&service, &kespCStableExportService::finishedSignal, [&run]() { run.events << "finished"; });
+    QObject::connect(&service, &kespCStableExportService::successSignal, [&run]() { run.events << "success"; });
+    QObject::connect(&service, &kespCStableExportService::failSignal, [&run]() { run.events << "fail"; });
+    QObject::connect(&service, &kespCStableExportService::startAutoIncrementation, [&run]() { run.events << "auto"; });
+    QObject::connect(&service, &kespCStableExportService::deliveredSignal, [&run](const QString &file) {
+        run.events << "delivered";
+        run.delivered = file;
+    });
+    run.result = service.startExportProcess();
+    QObject::disconnect(&service, nullptr, nullptr, nullptr);
+    return run;
+}
+
+inline QString kespWorkFolder()
+{
+    return kespCStdTempFolderConfig::getInstance()->getPath();
+}
+
+// Everything in the work folder, sub-folders included.
+inline QStringList kespWorkFolderEntries()
+{
+    QStringList entries;
+    QDir dir(kespWorkFolder());
+    for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        entries << info.fileName();
+    return entries;
+}
+
+#endif // EXPORTTESTHELPERS_H

@@ -1,0 +1,156 @@
+// The export service with broken stand-ins for ffmpeg and ffprobe (through
+// KESP_FFMPEG / KESP_FFPROBE): every fault ends in failSignal() within a
+// bounded time, with no target file and nothing left in the work folder.
+#include "exportTestHelpers.h"
+
+#include "kespCToolResolver.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace {
+const char *REAL = "@REAL@";
+
+// A stand-in program; "@REAL@" in the body names the real program.
+QString standIn(const QString &name, const QString &body, const QString &real, bool executable = true)
+{
+    const QString folder = kespTestRoot() + QStringLiteral("/standins");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/") + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QString text = body;
+    text.replace(QLatin1String(REAL), real);
+    file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
+    file.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    file.setPermissions(permissions);
+    return path;
+}
+}
+
+class TestExportServiceFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void faultEndsInFailure_data();
+    void faultEndsInFailure();
+
+private:
+    QString m_clip;
+    QString m_realFfmpeg;
+    QString m_realFfprobe;
+};
+
+void TestExportServiceFaults::initTestCase()
+{
+    QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
+    m_realFfmpeg = kespTestFfmpeg();
+    m_realFfprobe = kespTestFfprobe();
+    kespClipSpec spec;
+    spec.name = QStringLiteral("clip.mp4");
+    spec.seconds = 2.0;
+    m_clip = kespMakeClip(kespTestRoot(), spec);
+    QVERIFY(!m_clip.isEmpty());
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
+}
+
+void TestExportServiceFaults::cleanup()
+{
+    qunsetenv("KESP_FFMPEG");
+    qunsetenv("KESP_FFPROBE");
+    kespCToolResolver::resetCache();
+}
+
+void TestExportServiceFaults::faultEndsInFailure_data()
+{
+    QTest::addColumn<QString>("program");   // "ffmpeg" or "ffprobe"
+    QTest::addColumn<QString>("body");      // empty: no such program
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<int>("slowCopies");
+
+    // The output file is the third argument from the end, before the
+    // logging arguments.
+    const QString partial = QStringLiteral("eval out=\\${$(($# - 2))}\nprintf partial > \"${out#file:}\"\nexit 1");
+
+    QTest::newRow("ffmpeg exits with 1") << "ffmpeg" << "exit 1" << true << 0 << 0;
+    QTest::newRow("ffmpeg crashes") << "ffmpeg" << "kill -SEGV $$" << true << 0 << 0;
+    QTest::newRow("ffmpeg missing") << "ffmpeg" << QString() << true << 0 << 0;
+    QTest::newRow("ffmpeg not executable") << "ffmpeg" << "exit 0" << false << 0 << 0;
+    QTest::newRow("ffmpeg exits with 0 and writes nothing") << "ffmpeg" << "exit 0" << true << 0 << 0;
+    QTest::newRow("ffmpeg hangs") << "ffmpeg" << "exec sleep 600" << true << 0 << 0;
+    QTest::newRow("ffmpeg writes half a file and exits with 1") << "ffmpeg" << partial << true << 0 << 0;
+    // Later steps fail after real ones have filled the export folder.
+    QTest::newRow("slow motion writes nothing")
+        << "ffmpeg" << "case \"$*\" in *setpts=*) exit 0;; esac\nexec @REAL@ \"$@\"" << true << 0 << 1;
+    QTest::newRow("join crashes")
+        << "ffmpeg" << "case \"$*\" in *concat:*) kill -SEGV $$;; esac\nexec @REAL@ \"$@\"" << true << 1 << 0;
+    QTest::newRow("final encode hangs")
+        << "ffmpeg" << "case \"$*\" in *libx264*) exec sleep 600;; esac\nexec @REAL@ \"$@\"" << true << 1 << 0;
+    QTest::newRow("final encode writes half a file")
+        << "ffmpeg" << "case \"$*\" in *libx264*) " + partial + ";; esac\nexec @REAL@ \"$@\"" << true << 0 << 0;
+
+    // The finished video cannot be read back without a working ffprobe.
+    QTest::newRow("ffprobe exits with 1") << "ffprobe" << "exit 1" << true << 0 << 0;
+    QTest::newRow("ffprobe crashes") << "ffprobe" << "kill -SEGV $$" << true << 0 << 0;
+    QTest::newRow("ffprobe missing") << "ffprobe" << QString() << true << 0 << 0;
+    QTest::newRow("ffprobe exits with 0 and prints nothing") << "ffprobe" << "exit 0" << true << 0 << 0;
+    QTest::newRow("ffprobe hangs") << "ffprobe" << "exec sleep 600" << true << 0 << 0;
+}
+
+void TestExportServiceFaults::faultEndsInFailure()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, body);
+    QFETCH(bool, executable);
+    QFETCH(int, repeat);
+    QFETCH(int, slowCopies);
+
+    const QString name = program + QStringLiteral("-") + QString::number(qHash(QString(QTest::currentDataTag())));
+    const QString path = body.isEmpty()
+                             ? kespTestRoot() + QStringLiteral("/standins/none")
+                             : standIn(name, body, program == QLatin1String("ffmpeg") ? m_realFfmpeg : m_realFfprobe,
+                                       executable);
+    QVERIFY(!path.isEmpty());
+    qputenv(program == QLatin1String("ffmpeg") ? "KESP_FFMPEG" : "KESP_FFPROBE", path.toLocal8Bit());
+    kespCToolResolver::resetCache();
+
+    const QString folder = kespTestRoot() + QStringLiteral("/target-") + name;
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/szene.mp4");
+    const QStringList workBefore = kespWorkFolderEntries();
+
+    kespExportFixture scene(m_clip);
+    scene.setParams(repeat, slowCopies, 0, true);
+    QElapsedTimer clock;
+    clock.start();
+    kespExportRun run;
+    {
+        kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+        kespCStableExportService::ChildTimeouts timeouts;
+        timeouts.baseMs = 800;
+        timeouts.msPerMediaMs = 1;
+        timeouts.probeMs = 300;
+        service.setChildTimeouts(timeouts);
+        run = kespRunExport(service);
+    }
+    const qint64 elapsed = clock.elapsed();
+
+    QVERIFY(!run.result);
+    QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "fail"}));
+    QVERIFY(!run.events.contains(QStringLiteral("success")));
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ")));
+    QCOMPARE(kespWorkFolderEntries(), workBefore);
+}
+
+KESP_TEST_MAIN(TestExportServiceFaults)
+#include "test_exportservice_faults.moc"

@@ -1,0 +1,328 @@
+// The export service run by the real ffmpeg on small generated clips: the
+// files it delivers (checked with ffprobe), their sound and length, its
+// progress steps and outcome signals, and a title drawn as typed.
+#include "exportTestHelpers.h"
+
+#include "kespCProcess.h"
+#include "kespCSafePaths.h"
+#include "kespCToolResolver.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+struct StreamInfo
+{
+    QString video;
+    QString audio;
+    int channels = 0;
+    double duration = -1;
+};
+
+StreamInfo probeStreams(const QString &file)
+{
+    StreamInfo info;
+    const QJsonObject probe = kespProbe(file);
+    for (const QJsonValue &value : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            info.video = stream.value(QStringLiteral("codec_name")).toString();
+        else if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+            info.audio = stream.value(QStringLiteral("codec_name")).toString();
+            info.channels = stream.value(QStringLiteral("channels")).toInt();
+        }
+    }
+    info.duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    return info;
+}
+
+QString freshFolder(const QString &name)
+{
+    const QString folder = kespTestRoot() + QStringLiteral("/") + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList exportFoldersLeft()
+{
+    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
+}
+
+// Pixels that differ clearly between two frames of the same size.
+int differingPixels(const QImage &a, const QImage &b, QRect *box = nullptr)
+{
+    int count = 0;
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (kespColorDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 90) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (box)
+        *box = bounds;
+    return count;
+}
+}
+
+class TestExportServiceFf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneScene();
+    void silentSourceGetsStereoSound();
+    void lengthsAndSteps_data();
+    void lengthsAndSteps();
+    void containers_data();
+    void containers();
+    void titleBackground_data();
+    void titleBackground();
+    void titleBurnedAsTyped();
+
+private:
+    QString m_sound;
+    QString m_silent;
+};
+
+void TestExportServiceFf::initTestCase()
+{
+    QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
+    kespClipSpec sound;
+    sound.name = QStringLiteral("sound.mp4");
+    sound.seconds = 2.0;
+    m_sound = kespMakeClip(kespTestRoot(), sound);
+    kespClipSpec silent = sound;
+    silent.name = QStringLiteral("silent.mp4");
+    silent.audio = false;
+    m_silent = kespMakeClip(kespTestRoot(), silent);
+    QVERIFY(!m_sound.isEmpty() && !m_silent.isEmpty());
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
+}
+
+void TestExportServiceFf::oneScene()
+{
+    kespExportFixture scene(m_sound);
+    const QString target = freshFolder(QStringLiteral("one")) + QStringLiteral("/Angriff 1.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(run.result);
+    QCOMPARE(run.events, QStringList({"step", "auto", "delivered", "finished", "success"}));
+    QCOMPARE(run.delivered, target);
+    QCOMPARE(service.getExportVideoFile(), target);
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("aac"));
+    QVERIFY2(qAbs(info.duration - 1.0) < 0.15, qPrintable(QString::number(info.duration)));
+    QVERIFY(exportFoldersLeft().isEmpty());
+}
+
+void TestExportServiceFf::silentSourceGetsStereoSound()
+{
+    kespExportFixture scene(m_silent);
+    const QString target = freshFolder(QStringLiteral("silent")) + QStringLiteral("/still.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("aac"));
+    QCOMPARE(info.channels, 2);
+    QVERIFY2(qAbs(info.duration - 1.0) < 0.15, qPrintable(QString::number(info.duration)));
+}
+
+void TestExportServiceFf::lengthsAndSteps_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("scenes");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<int>("slowCopies");
+    QTest::addColumn<int>("slowParam");
+    QTest::addColumn<bool>("slowFirst");
+    QTest::addColumn<qint64>("titleMs");
+    // A title longer than the source clip still lasts its whole time.
+    QTest::newRow("title") << "sound" << 1 << 0 << 0 << 0 << true << qint64(2500);
+    QTest::newRow("slow motion first, quarter speed") << "sound" << 1 << 1 << 1 << 1 << true << qint64(0);
+    QTest::newRow("repetitions first, silent source") << "silent" << 1 << 1 << 1 << 0 << false << qint64(0);
+    QTest::newRow("two scenes with everything") << "sound" << 2 << 1 << 1 << 0 << false << qint64(1000);
+}
+
+void TestExportServiceFf::lengthsAndSteps()
+{
+    QFETCH(QString, clip);
+    QFETCH(int, scenes);
+    QFETCH(int, repeat);
+    QFETCH(int, slowCopies);
+    QFETCH(int, slowParam);
+    QFETCH(bool, slowFirst);
+    QFETCH(qint64, titleMs);
+    QList<QPair<qint64, qint64>> ranges{{500, 1300}};
+    if (scenes == 2)
+        ranges << qMakePair(qint64(1000), qint64(1600));
+    kespExportFixture fixture(clip == QLatin1String("sound") ? m_sound : m_silent, ranges);
+    fixture.setParams(repeat, slowCopies, slowParam, slowFirst);
+    if (titleMs > 0)
+        fixture.setTitle(QStringLiteral("Titel"), titleMs);
+    const QString target = freshFolder(QStringLiteral("lengths")) + QStringLiteral("/out.mp4");
+    kespCStableExportService service(fixture.playlist, target, -1, -1, QString(), QString(), false);
+    const kespExportRun run = kespRunExport(service);
+    QVERIFY(run.result);
+
+    const int pieces = (titleMs > 0 ? 1 : 0) + scenes * (1 + repeat + slowCopies);
+    const int steps = (titleMs > 0 ? 1 : 0) + scenes + (slowCopies > 0 ? scenes : 0) + (pieces - 1);
+    QCOMPARE(run.events.count(QStringLiteral("step")), steps);
+    QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "success"}));
+
+    const double expected = fixture.playlist->getTotalExportVideoTime() / 1000.0;
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, QStringLiteral("aac"));
+    QVERIFY2(qAbs(info.duration - expected) < 0.1 + 0.05 * pieces,
+             qPrintable(QStringLiteral("%1 s, expected %2 s").arg(info.duration).arg(expected)));
+    QVERIFY(exportFoldersLeft().isEmpty());
+}
+
+
+
+void TestExportServiceFf::containers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("audio");
+    QTest::newRow("AVI") << "szene.AVI" << 1 << "aac";
+    QTest::newRow("MOV") << "szene.mov" << 2 << "aac";
+    // The MPEG program stream takes no AAC; the file must hold sound it can
+    // carry rather than come out empty.
+    QTest::newRow("MPEG") << "szene.mpg" << 3 << "mp2";
+}
+
+void TestExportServiceFf::containers()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(QString, audio);
+    kespExportFixture scene(m_sound);
+    scene.setParams(0, 0, 2, true, kespIConstants::EXPORTVIDEOFORMAT(format));
+    const QString target = freshFolder(QStringLiteral("containers")) + QStringLiteral("/") + name;
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const StreamInfo info = probeStreams(target);
+    QCOMPARE(info.video, QStringLiteral("h264"));
+    QCOMPARE(info.audio, audio);
+    QVERIFY2(qAbs(info.duration - 1.0) < 0.2, qPrintable(QString::number(info.duration)));
+}
+
+void TestExportServiceFf::titleBackground_data()
+{
+    QTest::addColumn<QString>("cardImage");    // colour of a picture, "gone", or none
+    QTest::addColumn<QString>("overrideImage");
+    QTest::addColumn<QString>("textColour");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("the card's picture") << "red" << "" << "white" << QColor(Qt::red);
+    QTest::newRow("the override wins") << "red" << "blue" << "white" << QColor(Qt::blue);
+    QTest::newRow("picture gone, red text on white") << "gone" << "" << "red" << QColor(Qt::white);
+}
+
+void TestExportServiceFf::titleBackground()
+{
+    QFETCH(QString, cardImage);
+    QFETCH(QString, overrideImage);
+    QFETCH(QString, textColour);
+    QFETCH(QColor, background);
+    const QString folder = freshFolder(QStringLiteral("backgrounds"));
+    auto picture = [&](const QString &colour) {
+        if (colour.isEmpty())
+            return QString();
+        const QString path = folder + QStringLiteral("/") + colour + QStringLiteral(" [1], a:b.png");
+        QImage image(800, 450, QImage::Format_RGB32);
+        image.fill(colour == QLatin1String("gone") ? QColor(Qt::green) : QColor(colour));
+        image.save(path);
+        return path;
+    };
+    const QString card = picture(cardImage);
+    const QString override = picture(overrideImage);
+    if (cardImage == QLatin1String("gone"))
+        QFile::remove(card);
+    kespExportFixture scene(m_sound);
+    scene.playlist->setPlaylistTitle(new kespCPlaylistTitle(QStringLiteral("T"), QString(), 1000, textColour,
+                                                            QStringLiteral("left"), QStringLiteral("top"), card));
+    const QString target = folder + QStringLiteral("/out.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), override, false);
+    QVERIFY(kespRunExport(service).result);
+    QVERIFY(qAbs(probeStreams(target).duration - 2.0) < 0.2);
+    const QColor seen = kespFrameColor(target, 0.5);
+    QVERIFY2(kespColorDistance(seen, background) < 60, qPrintable(seen.name()));
+}
+
+void TestExportServiceFf::titleBurnedAsTyped()
+{
+    const QSize size(640, 360);
+    kespClipSpec spec;
+    spec.name = QStringLiteral("title-source.mp4");
+    spec.size = size;
+    spec.seconds = 2.0;
+    const QString clip = kespMakeClip(kespTestRoot(), spec);
+    QVERIFY(!clip.isEmpty());
+    // %{pts} would change from frame to frame if it were expanded; the rest
+    // mean something to a filter graph or to an option value.
+    const QString text = QStringLiteral("%{pts} 100% a:b 'q' \\ [x],;");
+    kespExportFixture scene(clip);
+    scene.setTitle(text, 2000);
+    const QString target = freshFolder(QStringLiteral("title")) + QStringLiteral("/titel.mp4");
+    kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+    QVERIFY(kespRunExport(service).result);
+    const QImage early = kespFrameImage(target, 0.3);
+    const QImage late = kespFrameImage(target, 1.5);
+    QVERIFY(!early.isNull() && !late.isNull());
+    QCOMPARE(early.size(), size);
+
+    // The same text from a file, drawn straight on the card's background
+    // at the card's size and scaled to the frame.
+    const QString reference = kespTestRoot() + QStringLiteral("/title-reference");
+    QVERIFY(QDir().mkpath(reference));
+    QFile textFile(reference + QStringLiteral("/text.txt"));
+    QVERIFY(textFile.open(QIODevice::WriteOnly));
+    textFile.write(text.toUtf8());
+    textFile.close();
+    const QString referenceClip = reference + QStringLiteral("/reference.mp4");
+    const QString graph = QStringLiteral("drawtext=fontfile=") + kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile())
+                          + QStringLiteral(":textfile=") + kespCSafePaths::escapeFilterPath(textFile.fileName())
+                          + QStringLiteral(":expansion=none:fontsize=86:fontcolor=white:shadowcolor=black:shadowx=1:shadowy=1"
+                                           ":x=(main_w-text_w)/2:y=((main_h-text_h)/2-text_h),scale=640:360");
+    const kespCProcessResult made = kespRunProcess(
+        kespTestFfmpeg(),
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=1280x720:d=1", "-vf", graph,
+         "-pix_fmt", "yuv420p", "-c:v", "libx264", "-crf", "12", "file:" + referenceClip},
+        60000);
+    QVERIFY2(kespProcessMadeFile(made, referenceClip), made.standardError.constData());
+    const QImage drawn = kespFrameImage(referenceClip, 0.5);
+    QVERIFY(!drawn.isNull());
+
+    QRect exportBox;
+    QRect referenceBox;
+    const QImage black(size, QImage::Format_RGB32);
+    QImage blackFrame = black;
+    blackFrame.fill(Qt::black);
+    QVERIFY(differingPixels(late, blackFrame, &exportBox) > 100);
+    const int textPixels = differingPixels(drawn, blackFrame, &referenceBox);
+    QVERIFY(textPixels > 100);
+    // One character more, less or changed moves an edge of the text by
+    // about 20 px and changes hundreds of pixels.
+    const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+    QVERIFY2(near(exportBox.left(), referenceBox.left()) && near(exportBox.right(), referenceBox.right())
+                 && near(exportBox.top(), referenceBox.top()) && near(exportBox.bottom(), referenceBox.bottom()),
+             qPrintable(QStringLiteral("export %1,%2 %3x%4, reference %5,%6 %7x%8")
+                            .arg(exportBox.x()).arg(exportBox.y()).arg(exportBox.width()).arg(exportBox.height())
+                            .arg(referenceBox.x()).arg(referenceBox.y()).arg(referenceBox.width()).arg(referenceBox.height())));
+    const int different = differingPixels(late, drawn);
+    QVERIFY2(different < textPixels / 20, qPrintable(QStringLiteral("%1 of %2").arg(different).arg(textPixels)));
+    // Nothing was expanded: the text is the same early and late.
+    QCOMPARE(differingPixels(early, late), 0);
+}
+
+
+
+KESP_TEST_MAIN(TestExportServiceFf)
+#include "test_exportservice_ff.moc"
