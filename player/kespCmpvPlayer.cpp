@@ -47,7 +47,7 @@ kespCmpvPlayer::kespCmpvPlayer(kespCVideoPlayerStateModel& model, QWidget* paren
 
     m_freezeTimer->setInterval(3000);
     m_freezeTimer->setSingleShot(true);
-    connect(m_freezeTimer, SIGNAL(timeout()), this, SLOT(on_freezeFrameTimerFire()));
+    connect(m_freezeTimer, &QTimer::timeout, this, &kespCmpvPlayer::on_freezeFrameTimerFire);
 
     init();
 
@@ -77,13 +77,11 @@ void kespCmpvPlayer::init()
     setLayout(m_layout);
     setLookAndFeel();
 
-    connect(m_container, SIGNAL(saveDrawing()), this, SLOT(on_saveDrawing()));
-    connect(m_container, SIGNAL(closeDrawing()), this, SLOT(on_closeDrawing()));
-    connect(m_container, SIGNAL(deleteDrawing(kespIDrawingObject*)), this, SLOT(on_deleteDrawing(kespIDrawingObject*)));
-    connect(m_container, SIGNAL(sig_saveDrawingAnimation(kespCDrawingAnimation*)), this,
-            SLOT(on_saveDrawingAnimation(kespCDrawingAnimation*)));
-    connect(m_container, SIGNAL(sig_deleteAnimation(kespCDrawingAnimation*)), this,
-            SLOT(on_deleteAnimation(kespCDrawingAnimation*)));
+    connect(m_container, &kespCmpvVideoWidget::saveDrawing, this, &kespCmpvPlayer::on_saveDrawing);
+    connect(m_container, &kespCmpvVideoWidget::closeDrawing, this, &kespCmpvPlayer::on_closeDrawing);
+    connect(m_container, &kespCmpvVideoWidget::deleteDrawing, this, &kespCmpvPlayer::on_deleteDrawing);
+    connect(m_container, &kespCmpvVideoWidget::sig_saveDrawingAnimation, this, &kespCmpvPlayer::on_saveDrawingAnimation);
+    connect(m_container, &kespCmpvVideoWidget::sig_deleteAnimation, this, &kespCmpvPlayer::on_deleteAnimation);
 }
 
 void kespCmpvPlayer::setLookAndFeel()
@@ -211,7 +209,7 @@ qint64 kespCmpvPlayer::getTotalPlaybackTime()
 
 void kespCmpvPlayer::connectPlayerToStateModel()
 {
-    connect(m_mpv, SIGNAL(positionChanged(int)), m_model, SLOT(tickChanged(int)));
+    connect(m_mpv, &kespCmpvObject::positionChanged, m_model, qOverload<int>(&kespCVideoPlayerStateModel::tickChanged));
 }
 
 void kespCmpvPlayer::setMuted(bool muted)
@@ -364,7 +362,7 @@ void kespCmpvPlayer::togglePlayerSeparation()
         m_layout->removeWidget(m_container);
         m_mpvWidget = nullptr;
         auto* window = new kespCseparationVideoWindow(this);
-        connect(window, SIGNAL(sig_close()), this, SLOT(on_separationWindowClosed()));
+        connect(window, &kespCseparationVideoWindow::sig_close, this, &kespCmpvPlayer::on_separationWindowClosed);
         m_container->clearMpvWidgetInterface();
         m_container->setParent(window);
         window->setCentralWidget(m_container);

@@ -1,5 +1,6 @@
 #include "kespCmpvVideoWidget.h"
 
+#include "kespCAnimationRecorder.h"
 #include "kespCDrawMainControlBar.h"
 #include "kespCDrawingVideoOverlay.h"
 #include "kespCFrameVideoOverlay.h"
@@ -57,6 +58,7 @@ kespCmpvVideoWidget::kespCmpvVideoWidget(kespCVideoPlayerStateModel* model, QWid
 
 kespCmpvVideoWidget::~kespCmpvVideoWidget()
 {
+    deleteRecorder();
     // The grabbed frames are ours; nothing else removes them.
     removeGrabbedFrames();
     if (!m_stillFile.isEmpty())
@@ -129,6 +131,7 @@ void kespCmpvVideoWidget::setMpvWidgetInterface(kespCmpvWidgetInterface* widget)
     m_mpvWidget = widget;
     m_stack->insertWidget(VIDEO_PAGE, widget->self());
     m_stack->setCurrentIndex(VIDEO_PAGE);
+    // By name: the render widget is known only through its interface.
     connect(widget->self(), SIGNAL(sig_deleteAnimation(kespCDrawingAnimation*)), this,
             SLOT(on_deleteAnimation(kespCDrawingAnimation*)));
     m_screenWindow = nullptr;
@@ -295,6 +298,7 @@ qint64 kespCmpvVideoWidget::enablePainting(qint64 time)
     deleteDrawView();
     if (currentPage() != BOARD_PAGE)
         m_stack->setCurrentIndex(STILL_PAGE);
+    deleteRecorder();
 
     const QSize size = showFrameOverlay(m_model ? m_model->getCurrentPlayBackTime() : 0);
     if (size.isEmpty() && m_tacticBoard)
@@ -369,6 +373,12 @@ void kespCmpvVideoWidget::deleteDrawView()
     QCoreApplication::processEvents();
     delete m_drawView.data();
     m_drawView = nullptr;
+}
+
+void kespCmpvVideoWidget::deleteRecorder()
+{
+    delete m_recorder;
+    m_recorder = nullptr;
 }
 
 void kespCmpvVideoWidget::disablePainting()
@@ -563,13 +573,30 @@ void kespCmpvVideoWidget::clearDrawing()
 void kespCmpvVideoWidget::on_saveDrawing()
 {
     removeGrabbedFrames();
-    // Storing the drawing as key frames needs the animation recorder.
+    if (m_model && m_model->getCurrentSelectedTagElement() && m_drawBar) {
+        // One recorder stores the items once, as a still drawing of the scene.
+        deleteRecorder();
+        m_recorder = new kespCAnimationRecorder(m_model, kespIVideoPlayer::MPV, m_drawView, false);
+        m_recorder->on_saveDrawing();
+        if (kespCDrawingAnimation* drawing = m_recorder->getDrawingAnimation()) {
+            emit sig_saveDrawingAnimation(drawing);
+            m_recorder->on_closeAnimationRecording();
+            deleteRecorder();
+            return;
+        }
+        deleteRecorder();
+    }
     if (m_model)
         m_model->setAnimationRecording(false);
 }
 
 void kespCmpvVideoWidget::on_closeDrawing()
 {
+    if (m_recorder) {
+        m_recorder->on_closeAnimationRecording();
+        m_recorder->clearAnimation();
+        deleteRecorder();
+    }
     if (m_model)
         m_model->setAnimationRecording(false);
     removeGrabbedFrames();
@@ -579,14 +606,54 @@ void kespCmpvVideoWidget::on_closeDrawing()
 
 void kespCmpvVideoWidget::on_startAnimationRecording()
 {
-    // An animation recording needs the animation recorder; the drawing bar
-    // the player builds never asks for one.
+    if (!m_model || !m_model->getCurrentSelectedTagElement() || !m_drawBar)
+        return;
+    if (!m_recorder)
+        m_recorder = new kespCAnimationRecorder(m_model, kespIVideoPlayer::MPV, m_drawView, true);
+    if (!m_recorder->isAnimationModeReady()) {
+        m_recorder->clearAnimation();
+        deleteRecorder();
+        return;
+    }
+    if (m_drawView)
+        m_drawView->setAnimationMode(true);
+    connect(m_drawBar, &kespCDrawMainControlBar::animation_save, this, &kespCmpvVideoWidget::on_saveAnimation,
+            Qt::UniqueConnection);
+    connect(m_drawBar, &kespCDrawMainControlBar::animation_jumpBackward, m_recorder,
+            &kespCAnimationRecorder::on_jumpBackward, Qt::UniqueConnection);
+    connect(m_drawBar, &kespCDrawMainControlBar::animation_jumpForward, m_recorder,
+            &kespCAnimationRecorder::on_jumpForward, Qt::UniqueConnection);
+    connect(m_drawBar, &kespCDrawMainControlBar::animation_jumpEnd, m_recorder, &kespCAnimationRecorder::on_jumpEnd,
+            Qt::UniqueConnection);
+    connect(m_drawBar, &kespCDrawMainControlBar::animation_stepSize, m_recorder,
+            &kespCAnimationRecorder::on_animationStepSize, Qt::UniqueConnection);
+    connect(m_recorder, &kespCAnimationRecorder::sig_jumpToFrame, this, &kespCmpvVideoWidget::showFrameOverlay,
+            Qt::UniqueConnection);
+    // The recording steps with keys of its own (once per recording); the
+    // window's transport keys on them step aside meanwhile.
+    for (const QShortcut* shortcut : qAsConst(m_drawingShortcuts)) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Space))
+            return;
+    }
+    connect(addDrawingShortcut(QKeySequence(Qt::Key_Space)), &QShortcut::activated, m_recorder,
+            &kespCAnimationRecorder::on_jumpForward);
+    connect(addDrawingShortcut(QKeySequence(Qt::Key_Right)), &QShortcut::activated, m_recorder,
+            &kespCAnimationRecorder::on_jumpForward);
+    connect(addDrawingShortcut(QKeySequence(Qt::Key_Left)), &QShortcut::activated, m_recorder,
+            &kespCAnimationRecorder::on_jumpBackward);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void kespCmpvVideoWidget::on_saveAnimation()
 {
     deleteDrawingShortcuts();
-    removeGrabbedFrames();
+    if (m_recorder && m_recorder->getDrawingAnimation()) {
+        m_recorder->on_saveAnimation();
+        removeGrabbedFrames();
+        emit sig_saveDrawingAnimation(m_recorder->getDrawingAnimation());
+        m_recorder->on_closeAnimationRecording();
+        deleteRecorder();
+    }
     if (m_model)
         m_model->setAnimationRecording(false);
 }

@@ -20,6 +20,7 @@ class QLabel;
 class QShortcut;
 class QStackedWidget;
 class QWindow;
+class kespCAnimationRecorder;
 class kespCDrawMainControlBar;
 class kespCDrawingAnimation;
 class kespCTacticControlBar;
@@ -96,6 +97,7 @@ public:
     kespCQtAVGraphicsPaint* getGraphicsPaint() const { return m_drawView; }
     kespCDrawMainControlBar* getDrawControlBar() const { return m_drawBar; }
     kespCFrameVideoOverlay* getFrameOverlay() const { return m_frameOverlay; }
+    kespCAnimationRecorder* getAnimationRecorder() const { return m_recorder; }
     qint64 getDrawingTime() const { return m_drawingTime; }
     bool isPainting() const { return m_painting; }
     bool isDrawingOverlay() const;
@@ -153,6 +155,7 @@ private:
     void restoreWindowShortcuts();
     void placeDrawBar();
     void deleteDrawView();
+    void deleteRecorder();
     int currentPage() const;
 
     kespCVideoPlayerStateModel* m_model = nullptr;
@@ -168,6 +171,7 @@ private:
     kespCTacticControlBar* m_tacticBar = nullptr;
     QPointer<kespCFrameVideoOverlay> m_frameOverlay;
     QPointer<kespCDrawingVideoOverlay> m_drawingOverlay;
+    kespCAnimationRecorder* m_recorder = nullptr;
     qint64 m_drawingTime = 0;
     QList<QShortcut*> m_drawingShortcuts;
     QList<QPointer<QShortcut>> m_silencedShortcuts;

@@ -3,11 +3,16 @@
 // with its bar, the snapshot pictures and the frame files.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "kespCAnimationRecorder.h"
 #include "kespCDrawMainControlBar.h"
+#include "kespCDrawingAnimation.h"
+#include "kespCDrawingVideoOverlay.h"
 #include "kespCFrameVideoOverlay.h"
 #include "kespCQtAVGraphicsPaint.h"
 #include "kespCTacticControlBar.h"
 #include "kespCTacticWidget.h"
+#include "kespCTagElement.h"
+#include "kespCTagId.h"
 #include "kespCmpvVideoWidget.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
@@ -107,6 +112,7 @@ private slots:
     void board();
     void boardWithoutVideo();
     void failedGrab();
+    void animationRoad();
     void framesGoneWithThePlayer();
 
 private:
@@ -295,7 +301,8 @@ void TestVideoContainer::drawingKeys()
     QVERIFY(m_rig->open(m_clip));
     m_rig->model.setCurrentPlayBackTime(1000);
     m_rig->player->enablePainting(-1);
-    m_rig->main->activateWindow();
+    // Other test programs share the X server: Qt is told which window is active.
+    QApplication::setActiveWindow(m_rig->main.get());
     m_box->getGraphicsPaint()->setFocus();
     QTRY_VERIFY(m_box->getGraphicsPaint()->hasFocus());
     kespCDrawMainControlBar* bar = m_box->getDrawControlBar();
@@ -477,6 +484,60 @@ void TestVideoContainer::failedGrab()
     m_rig->player->disablePainting();
     QVERIFY(frameFiles().isEmpty());
     m_rig->model.setCurrentVideo(nullptr);
+}
+
+void TestVideoContainer::animationRoad()
+{
+    // An animation recording over a marked scene (the drawing bar the
+    // player builds never starts one): its keys, a step, the save, and the
+    // window's transport key meanwhile.
+    qRegisterMetaType<kespCDrawingAnimation*>();
+    int spaceHits = 0;
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), m_rig->main.get());
+    connect(space, &QShortcut::activated, [&spaceHits] { ++spaceHits; });
+    QVERIFY(m_rig->open(m_clip));
+    kespCTagElement scene(m_rig->video.get(), new kespCTagId(1), 1000, 5000, new QList<kespICategory*>(), QString(),
+                          false);
+    m_rig->model.on_selectedTagElement(&scene);
+    m_rig->model.setCurrentPlayBackTime(2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->now(), qint64(2000), kWait);
+    m_rig->player->enablePainting(-1);
+    kespCQtAVGraphicsPaint* view = m_box->getGraphicsPaint();
+    m_box->getDrawControlBar()->buttonClickedSlot(20);
+    stroke(view, QPoint(40, 40), QPoint(200, 160));
+    QCOMPARE(view->getStackSize(), 1);
+
+    QVERIFY(QMetaObject::invokeMethod(m_box, "on_startAnimationRecording"));
+    QVERIFY(m_box->getAnimationRecorder());
+    QVERIFY(m_box->getAnimationRecorder()->isAnimationModeReady());
+    QCOMPARE(m_box->drawingShortcutCount(), 10);
+    QVERIFY(!space->isEnabled());
+    // Again: no second set of keys.
+    QVERIFY(QMetaObject::invokeMethod(m_box, "on_startAnimationRecording"));
+    QCOMPARE(m_box->drawingShortcutCount(), 10);
+
+    // Space steps the recording forward, not the window's transport.
+    QApplication::setActiveWindow(m_rig->main.get());
+    m_box->setFocus();
+    QTRY_VERIFY(m_box->hasFocus());
+    QTest::keyClick(m_box, Qt::Key_Space);
+    QCOMPARE(spaceHits, 0);
+    QTRY_COMPARE(m_rig->model.getCurrentPlayBackTime(), qint64(2500));
+    QCOMPARE(m_box->getDrawingTime(), qint64(2500));
+
+    QSignalSpy saved(m_box, &kespCmpvVideoWidget::sig_saveDrawingAnimation);
+    QVERIFY(QMetaObject::invokeMethod(m_box, "on_saveAnimation"));
+    QCOMPARE(saved.count(), 1);
+    std::unique_ptr<kespCDrawingAnimation> recording(saved.first().first().value<kespCDrawingAnimation*>());
+    QVERIFY(recording);
+    QCOMPARE(recording->getAnimationStart(), qint64(2000)); // the key frame before the step
+    QVERIFY(!m_box->getAnimationRecorder());
+    QCOMPARE(m_box->drawingShortcutCount(), 0);
+    QVERIFY(space->isEnabled());
+    QVERIFY(m_rig->model.getState() != kespCVideoPlayerStateModel::PLAYING);
+    m_rig->model.setPPState(true); // the recording lock is off again
+    QCOMPARE(m_rig->model.getState(), kespCVideoPlayerStateModel::PLAYING);
+    m_rig->model.on_noActiveTagElement();
 }
 
 void TestVideoContainer::framesGoneWithThePlayer()
