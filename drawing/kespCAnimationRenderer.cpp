@@ -581,33 +581,13 @@ bool kespCAnimationRenderer::createOutputVideoTs()
 
 bool kespCAnimationRenderer::deliver(const QString& finishedFile)
 {
-    const QFileInfo finished(finishedFile);
-    if (!finished.isFile() || finished.size() <= 0)
+    const QString delivered = kespCSafePaths::deliverCopy(finishedFile, m_targetPath);
+    if (delivered.isEmpty()) {
+        fail(QStringLiteral("Video nicht nach %1 kopiert").arg(QFileInfo(m_targetPath).absoluteFilePath()));
         return false;
-    QString target = QFileInfo(m_targetPath).absoluteFilePath();
-    const QFileInfo wanted(target);
-    if (wanted.exists() || wanted.isSymLink()) {
-        target = wanted.absolutePath() + QLatin1Char('/') + wanted.baseName() + QLatin1Char('-')
-                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss")) + QLatin1Char('.')
-                 + wanted.completeSuffix();
     }
-    // The copy never replaces a file; one that appears between the choice of
-    // the name and the copy moves us on to the next free name.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString candidate = QDir::toNativeSeparators(kespCSafePaths::freeFileName(target));
-        if (QFile::copy(finishedFile, candidate)) {
-            if (QFileInfo(candidate).size() != finished.size()) {
-                QFile::remove(candidate);
-                break;
-            }
-            m_targetPath = candidate;
-            return true;
-        }
-        if (!QFileInfo::exists(candidate))
-            break;
-    }
-    fail(QStringLiteral("Video nicht nach %1 kopiert").arg(target));
-    return false;
+    m_targetPath = delivered;
+    return true;
 }
 
 QString kespCAnimationRenderer::getFFMPEGlogPath(QString name)

@@ -174,22 +174,27 @@ bool kespCStableExportService::createExportFolder()
 {
     if (!tempPath.isEmpty() && QFileInfo(tempPath).isDir())
         return true;
-    if (!kespCStdTempFolderConfig::ensureFolder(workFolder)) {
-        logService->createMessage(kespILogService::FATAL,
-                                  QStringLiteral("VideoExport: the work folder cannot be used: ") + workFolder);
+    tempPath = createOwnExportFolder(workFolder, logService);
+    if (tempPath.isEmpty())
         return false;
-    }
-    QTemporaryDir folder(workFolder + QStringLiteral("/export-XXXXXX"));
-    if (!folder.isValid()) {
-        logService->createMessage(kespILogService::FATAL,
-                                  QStringLiteral("VideoExport: no export folder can be made in ") + workFolder);
-        return false;
-    }
-    folder.setAutoRemove(false);
-    tempPath = QDir::toNativeSeparators(folder.path());
     const QString suffix = QFileInfo(exportVideoFile).suffix();
     tempExportFile = workFile(suffix.isEmpty() ? ENCODED_STEM : ENCODED_STEM + QLatin1Char('.') + suffix);
     return true;
+}
+
+QString kespCStableExportService::createOwnExportFolder(const QString &workFolder, kespILogService *log)
+{
+    if (!kespCStdTempFolderConfig::ensureFolder(workFolder)) {
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the work folder cannot be used: ") + workFolder);
+        return QString();
+    }
+    QTemporaryDir folder(workFolder + QStringLiteral("/export-XXXXXX"));
+    if (!folder.isValid()) {
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no export folder can be made in ") + workFolder);
+        return QString();
+    }
+    folder.setAutoRemove(false);
+    return QDir::toNativeSeparators(folder.path());
 }
 
 void kespCStableExportService::cleanTempExportPath()
@@ -349,7 +354,12 @@ bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
 
 int kespCStableExportService::runBound(qint64 mediaMs) const
 {
-    const qint64 bound = qint64(childTimeouts.baseMs) + qint64(childTimeouts.msPerMediaMs) * qMax<qint64>(0, mediaMs);
+    return childRunBound(childTimeouts, mediaMs);
+}
+
+int kespCStableExportService::childRunBound(const ChildTimeouts &timeouts, qint64 mediaMs)
+{
+    const qint64 bound = qint64(timeouts.baseMs) + qint64(timeouts.msPerMediaMs) * qMax<qint64>(0, mediaMs);
     return int(qBound<qint64>(1, bound, INT_MAX));
 }
 
@@ -369,14 +379,26 @@ bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QSt
         channels.standardErrorFile = getFFMPEGlogPath(tag);
     const int bound = runBound(mediaMs);
     const kespCProcessResult result = kespRunProcess(ffmpegProgram, args, bound, channels);
-    if (kespProcessMadeFile(result, outputFile))
+    const QString reason = childRunFailure(result, outputFile, ffmpegProgram, bound);
+    if (reason.isEmpty())
         return true;
+    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: ffmpeg (") + tag + QStringLiteral(") failed: ")
+                                                          + reason);
+    // A half-written file must not pass for a result later.
+    QFile::remove(outputFile);
+    return false;
+}
 
+QString kespCStableExportService::childRunFailure(const kespCProcessResult &result, const QString &outputFile,
+                                                  const QString &program, int boundMs)
+{
+    if (kespProcessMadeFile(result, outputFile))
+        return QString();
     QString reason;
     if (!result.started)
-        reason = QStringLiteral("ffmpeg could not be started (") + ffmpegProgram + QLatin1Char(')');
+        reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
     else if (result.timedOut)
-        reason = QStringLiteral("no end after %1 s, stopped").arg(bound / 1000);
+        reason = QStringLiteral("no end after %1 s, stopped").arg(boundMs / 1000);
     else if (result.exitStatus != QProcess::NormalExit)
         reason = QStringLiteral("ffmpeg crashed");
     else if (result.exitCode != 0)
@@ -384,14 +406,15 @@ bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QSt
     else
         reason = QStringLiteral("no output written");
     const QString detail = lastLine(result.standardError);
-    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: ffmpeg (") + tag + QStringLiteral(") failed: ")
-                                                          + reason + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
-    // A half-written file must not pass for a result later.
-    QFile::remove(outputFile);
-    return false;
+    return detail.isEmpty() ? reason : reason + QStringLiteral(": ") + detail;
 }
 
 bool kespCStableExportService::verifyExportVideo(const QString &file)
+{
+    return isReadableVideo(file, 10 * childTimeouts.probeMs, logService);
+}
+
+bool kespCStableExportService::isReadableVideo(const QString &file, int boundMs, kespILogService *log)
 {
     const QString probe = kespCToolResolver::ffprobe();
     const kespCProcessResult result =
@@ -399,7 +422,7 @@ bool kespCStableExportService::verifyExportVideo(const QString &file)
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                         QStringLiteral("format=duration:stream=codec_type"), QStringLiteral("-of"),
                         QStringLiteral("default=noprint_wrappers=1"), kespCSafePaths::ffmpegInput(file)},
-                       10 * childTimeouts.probeMs);
+                       boundMs);
     bool hasVideo = false;
     double duration = 0;
     if (result.ok()) {
@@ -414,8 +437,7 @@ bool kespCStableExportService::verifyExportVideo(const QString &file)
     }
     if (hasVideo && duration > 0)
         return true;
-    logService->createMessage(kespILogService::FATAL,
-                              QStringLiteral("VideoExport: the encoded video cannot be read back: ") + file);
+    log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the encoded video cannot be read back: ") + file);
     return false;
 }
 
@@ -699,34 +721,19 @@ bool kespCStableExportService::convertExportVideo()
 
 bool kespCStableExportService::copyFinalExportVideo()
 {
-    QString target = exportVideoFile;
-    const QFileInfo wanted(target);
-    if (wanted.exists() || wanted.isSymLink()) {
-        const QString name = wanted.fileName();
-        const int dot = name.indexOf(QLatin1Char('.'));
-        const QString suffix = dot < 0 ? QString() : name.mid(dot);
-        target = QDir::toNativeSeparators(wanted.absolutePath() + QLatin1Char('/') + name.left(dot < 0 ? name.size() : dot)
-                                          + QLatin1Char('-')
-                                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss"))
-                                          + suffix);
-    }
-    const qint64 size = QFileInfo(tempExportFile).size();
-    // The copy never replaces a file; one that appears between the choice
-    // of the name and the copy only moves us on to the next free name.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString candidate = QDir::toNativeSeparators(kespCSafePaths::freeFileName(target));
-        if (QFile::copy(tempExportFile, candidate)) {
-            if (QFileInfo(candidate).size() != size) {
-                QFile::remove(candidate);
-                break;
-            }
-            exportVideoFile = candidate;
-            QFile::remove(tempExportFile);
-            return true;
-        }
-        if (!QFileInfo::exists(candidate))
-            break;
-    }
-    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + target);
-    return false;
+    const QString delivered = deliverVideoFile(tempExportFile, exportVideoFile, logService);
+    if (delivered.isEmpty())
+        return false;
+    exportVideoFile = delivered;
+    QFile::remove(tempExportFile);
+    return true;
+}
+
+QString kespCStableExportService::deliverVideoFile(const QString &encodedFile, const QString &exportTarget,
+                                                  kespILogService *log)
+{
+    const QString delivered = kespCSafePaths::deliverCopy(encodedFile, exportTarget);
+    if (delivered.isEmpty())
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + exportTarget);
+    return delivered;
 }

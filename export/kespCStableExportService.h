@@ -75,6 +75,23 @@ public:
     // times are written as 0.
     static QString toTimeArgument(qint64 ms);
 
+    // The rules of this service that the earlier export services share.
+    // A folder of its own below the work folder (mode 0700); empty when the
+    // work folder cannot be used or the folder not made (logged).
+    static QString createOwnExportFolder(const QString &workFolder, kespILogService *log);
+    // The bound of one ffmpeg run that handles mediaMs of media.
+    static int childRunBound(const ChildTimeouts &timeouts, qint64 mediaMs);
+    // Why a run that was to write outputFile failed, for the log; empty when
+    // it succeeded (exit code 0 and a non-empty file).
+    static QString childRunFailure(const kespCProcessResult &result, const QString &outputFile,
+                                   const QString &program, int boundMs);
+    // ffprobe finds a video stream and a duration above 0 (else logged).
+    static bool isReadableVideo(const QString &file, int boundMs, kespILogService *log);
+    // Copies a finished video to the target, or beside it under the stamped
+    // free name when the target exists; never replaces a file. Returns the
+    // file written, empty on failure (logged); the source stays.
+    static QString deliverVideoFile(const QString &encodedFile, const QString &exportTarget, kespILogService *log);
+
 signals:
     void updateExportProgress();
     void incrementExportProgress();
