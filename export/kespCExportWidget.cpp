@@ -304,13 +304,13 @@ void kespCExportWidget::createDialog()
         m_addButton->setObjectName(QStringLiteral("addButton"));
         buttons->addWidget(m_addButton, 0, Qt::AlignRight);
         buttons->addSpacing(10);
-        connect(m_addButton, SIGNAL(clicked()), this, SLOT(createExportVideoPlaylist()));
+        connect(m_addButton, &QAbstractButton::clicked, this, &kespCExportWidget::createExportVideoPlaylist);
     }
     buttons->addWidget(m_exportButton, 0, Qt::AlignRight);
     frameLayout->addLayout(buttons);
 
-    connect(m_exportButton, SIGNAL(clicked()), this, SLOT(createExportVideo()));
-    connect(m_cancelButton, SIGNAL(clicked()), this, SLOT(reject()));
+    connect(m_exportButton, &QAbstractButton::clicked, this, &kespCExportWidget::createExportVideo);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
 QWidget* kespCExportWidget::createTabPage(QGroupBox** box)
@@ -442,8 +442,8 @@ QWidget* kespCExportWidget::createTitleTab()
     connect(m_titleDurationBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &kespCExportWidget::updateExportVideoTime);
     connect(m_titleEdit, &QLineEdit::textChanged, this, &kespCExportWidget::updateExportVideoTime);
     connect(m_subTitleEdit, &QLineEdit::textChanged, this, &kespCExportWidget::updateExportVideoTime);
-    connect(m_titleBackgroundEdit, SIGNAL(textChanged(QString)), this, SLOT(clearTitleImagePath()));
-    connect(m_titleBackgroundButton, SIGNAL(clicked(bool)), this, SLOT(setTitleBackgroundPath()));
+    connect(m_titleBackgroundEdit, &QLineEdit::textChanged, this, &kespCExportWidget::clearTitleImagePath);
+    connect(m_titleBackgroundButton, &QAbstractButton::clicked, this, &kespCExportWidget::setTitleBackgroundPath);
     return page;
 }
 

@@ -132,8 +132,9 @@ void kespCmpvVideoWidget::setMpvWidgetInterface(kespCmpvWidgetInterface* widget)
     m_stack->insertWidget(VIDEO_PAGE, widget->self());
     m_stack->setCurrentIndex(VIDEO_PAGE);
     // By name: the render widget is known only through its interface.
-    connect(widget->self(), SIGNAL(sig_deleteAnimation(kespCDrawingAnimation*)), this,
-            SLOT(on_deleteAnimation(kespCDrawingAnimation*)));
+    if (!connect(widget->self(), SIGNAL(sig_deleteAnimation(kespCDrawingAnimation*)), this,
+                 SLOT(on_deleteAnimation(kespCDrawingAnimation*))))
+        qWarning("render widget without sig_deleteAnimation: the delete button of an animation does nothing");
     m_screenWindow = nullptr;
     connectScreenChange();
 }
@@ -165,7 +166,8 @@ void kespCmpvVideoWidget::connectScreenChange()
     if (m_screenWindow)
         disconnect(m_screenWindow, nullptr, m_mpvWidget->self(), nullptr);
     m_screenWindow = handle;
-    connect(handle, SIGNAL(screenChanged(QScreen*)), m_mpvWidget->self(), SLOT(on_screenChanged()));
+    if (!connect(handle, SIGNAL(screenChanged(QScreen*)), m_mpvWidget->self(), SLOT(on_screenChanged())))
+        qWarning("render widget without on_screenChanged: a move to another screen keeps the old framebuffer size");
 }
 
 void kespCmpvVideoWidget::showEvent(QShowEvent* event)
