@@ -1,6 +1,8 @@
 #include "kespCSafePaths.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -48,6 +50,37 @@ QString kespCSafePaths::freeFileName(const QString& wantedPath)
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
+}
+
+QString kespCSafePaths::deliverCopy(const QString& finishedFile, const QString& wantedTarget)
+{
+    const QFileInfo finished(finishedFile);
+    if (!finished.isFile() || finished.size() <= 0)
+        return QString();
+    QString target = QFileInfo(wantedTarget).absoluteFilePath();
+    const QFileInfo wanted(target);
+    if (wanted.exists() || wanted.isSymLink()) {
+        const QString name = wanted.fileName();
+        const int dot = name.indexOf(QLatin1Char('.'));
+        const QString suffix = dot < 0 ? QString() : name.mid(dot);
+        target = wanted.absolutePath() + QLatin1Char('/') + name.left(dot < 0 ? name.size() : dot) + QLatin1Char('-')
+                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss")) + suffix;
+    }
+    // QFile::copy never replaces a file; one that appears between the choice
+    // of the name and the copy only moves us on to the next free name.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString candidate = QDir::toNativeSeparators(freeFileName(target));
+        if (QFile::copy(finishedFile, candidate)) {
+            if (QFileInfo(candidate).size() != finished.size()) {
+                QFile::remove(candidate);
+                return QString();
+            }
+            return candidate;
+        }
+        if (!QFileInfo::exists(candidate))
+            return QString();
+    }
+    return QString();
 }
 
 QString kespCSafePaths::escapeFilterPath(const QString& path)

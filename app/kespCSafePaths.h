@@ -21,6 +21,12 @@ public:
     // the same base name with "_1", "_2", ... before the suffix.
     static QString freeFileName(const QString& wantedPath);
 
+    // Copies a finished file to where the user wanted it without ever
+    // replacing a file: a taken name gets "-<yyyyMMddThhmmss>" after its first
+    // stem, then freeFileName's counter. Returns the path written, or empty
+    // when no complete copy could be made (a partial copy is removed).
+    static QString deliverCopy(const QString& finishedFile, const QString& wantedTarget);
+
     // Escapes a value for an ffmpeg filter-graph option, one level for the
     // option value and one for the graph, so that every character (white
     // space at either end too) reaches the filter as given and none ends the

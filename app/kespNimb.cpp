@@ -8,6 +8,7 @@
 #include "kespCNimbConfigLoader.h"
 #include "kespCSafePaths.h"
 #include "kespCSingleApplication.h"
+#include "kespCEasyVideoWidget.h"
 #include "kespIPathConfig.h"
 
 #include <QDir>
@@ -85,10 +86,7 @@ kespNimb::kespNimb(int& argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, startupPumpMs);
 
     const kespIConstants::KESPSPORTS sport = getKespSports();
-    Q_UNUSED(sport);
-
-    // The main video view takes this place once the player exists.
-    m_mainVideoView = new QWidget(m_mainWindow);
+    m_mainVideoView = new kespCEasyVideoWidget(sport, m_dataModel, m_controller, m_mainWindow);
     m_mainWindow->setCentralWidget(m_mainVideoView);
     m_mainWindow->setMinimumSize(1024, 768);
     m_mainWindow->showMaximized();
@@ -110,9 +108,7 @@ kespNimb::kespNimb(int& argc, char** argv)
 
 kespNimb::~kespNimb()
 {
-    if (m_localServer)
-        m_localServer->close();
-    delete m_mainWindow;
+    closeDown();
     delete m_controller;
     // The data model owns neither configuration; nothing else uses them now.
     kespCNimbConfig* presets = nimbConfig();
@@ -134,10 +130,26 @@ kespCNimbConfig* kespNimb::nimbConfig() const
 
 void kespNimb::openPendingFile()
 {
-    // Until the player exists the file stays pending.
-    if (!m_viewReady || m_pendingFile.isEmpty())
+    // During start-up the file waits for the view.
+    if (!m_mainVideoView || m_pendingFile.isEmpty())
         return;
+    const QString file = m_pendingFile;
     m_pendingFile.clear();
+    m_handedFile = file;
+    m_mainVideoView->playVideoFile(file);
+}
+
+void kespNimb::closeDown()
+{
+    // The application object itself stays to the end of the process; what
+    // runs threads and holds files goes now: the view with the player and
+    // its libmpv thread (drawing ends, its grabbed frames go), and the
+    // socket of the hand-over.
+    if (m_localServer)
+        m_localServer->close();
+    delete m_mainWindow;
+    m_mainWindow = nullptr;
+    m_mainVideoView = nullptr;
 }
 
 bool kespNimb::event(QEvent* e)

@@ -12,7 +12,7 @@ class kespCEasyDataModel;
 class kespCNimbConfig;
 class kespIConfig;
 class QMainWindow;
-class QWidget;
+class kespCEasyVideoWidget;
 
 // The application object: brings the application up in its constructor and
 // afterwards hands videos that the desktop asks it to open to the main view.
@@ -25,6 +25,11 @@ public:
 
     bool event(QEvent* e) override;
 
+    // After the event loop: tears down the main window with the view and
+    // the player, and stops listening for second starts.
+    void closeDown();
+    kespCEasyVideoWidget* mainVideoView() const { return m_mainVideoView; }
+
     // Makes sure the work folder exists.
     bool maintainTemDir();
 
@@ -35,6 +40,8 @@ public:
     static kespIConstants::KESPSPORTS storedSport();
 
     QString pendingFile() const { return m_pendingFile; }
+    // The file last handed to the main view (tests).
+    QString handedFile() const { return m_handedFile; }
     // The main configuration and the tactic presets read at start-up, held
     // by the data model; they live as long as the process.
     kespIConfig* kespConfig() const;
@@ -73,12 +80,12 @@ private:
     void openPendingFile();
 
     QString m_pendingFile;
+    QString m_handedFile;
     kespCEasyDataModel* m_dataModel = nullptr;
     kespCEasyController* m_controller = nullptr;
     QMainWindow* m_mainWindow = nullptr;
-    QWidget* m_mainVideoView = nullptr;
+    kespCEasyVideoWidget* m_mainVideoView = nullptr;
     QLocalServer* m_localServer = nullptr;
-    bool m_viewReady = false;
 };
 
 #endif // KESPNIMB_H

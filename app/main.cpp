@@ -30,5 +30,7 @@ int main(int argc, char* argv[])
     qRegisterMetaType<uint64_t>("uint64_t");
 
     kespNimb* application = new kespNimb(argc, argv);
-    return application->exec();
+    const int status = application->exec();
+    application->closeDown();
+    return status;
 }

@@ -34,24 +34,6 @@
 namespace {
 const QString COLON = QStringLiteral(":");
 
-QString whiteFieldSheet()
-{
-    return QStringLiteral("QLineEdit {background-color: white;padding: 2px;border: 1px solid") + kespDARKBLUE
-           + QStringLiteral(";border-radius: 5px;font: 12px;color:") + kespDARKBLUE + QStringLiteral(";}");
-}
-
-// The white field with the orange of a missing entry as its border.
-QString markedFieldSheet()
-{
-    return QStringLiteral("QLineEdit {background-color: white;padding: 2px;border: 1px solid") + kespORANGE
-           + QStringLiteral(";border-radius: 5px;font: 12px;color:") + kespDARKBLUE + QStringLiteral(";}");
-}
-
-QString pickerButtonSheet()
-{
-    return QStringLiteral("QPushButton {border-radius: 5px;background-color:") + kespBLUE + QStringLiteral(";color: white;}");
-}
-
 QString tabWidgetSheet()
 {
     return QStringLiteral("QWidget{border-top-left-radius: 0px;border-top-right-radius: 5px;border-bottom-left-radius: 5px;"
@@ -98,7 +80,44 @@ kespCExportWidget::kespCExportWidget(kespIPlaylist* playlist, kespIConfig* confi
     m_fileNameEdit->setFocus();
 }
 
-kespCExportWidget::~kespCExportWidget() = default;
+kespCExportWidget::~kespCExportWidget()
+{
+    // Both are the dialog's own: the service keeps no pointer to the export
+    // parameters, and the scene-information parameters hold a list of their
+    // own.
+    delete m_projectExportParams;
+    delete m_categoryList;
+}
+
+QString kespCExportWidget::whiteFieldSheet()
+{
+    return QStringLiteral("QLineEdit {background-color: white;padding: 2px;border: 1px solid") + kespDARKBLUE
+           + QStringLiteral(";border-radius: 5px;font: 12px;color:") + kespDARKBLUE + QStringLiteral(";}");
+}
+
+// The white field with the orange of a missing entry as its border.
+QString kespCExportWidget::markedFieldSheet()
+{
+    return QStringLiteral("QLineEdit {background-color: white;padding: 2px;border: 1px solid") + kespORANGE
+           + QStringLiteral(";border-radius: 5px;font: 12px;color:") + kespDARKBLUE + QStringLiteral(";}");
+}
+
+QString kespCExportWidget::pickerButtonSheet()
+{
+    return QStringLiteral("QPushButton {border-radius: 5px;background-color:") + kespBLUE + QStringLiteral(";color: white;}");
+}
+
+QString kespCExportWidget::tabPageSheet()
+{
+    return QStringLiteral("QWidget {background-color:") + kespLIGTHLIGHTGREY + QStringLiteral(";border: 0px solid")
+           + kespDARKBLUE + QStringLiteral(";}");
+}
+
+QString kespCExportWidget::tabGroupBoxSheet()
+{
+    return QStringLiteral("QGroupBox {background-color:") + kespLIGTHLIGHTGREY
+           + QStringLiteral(";border-radius: 5px;border: 1px solid ") + kespDARKBLUE + QStringLiteral(";}");
+}
 
 QString kespCExportWidget::getExportVideoFile() { return m_exportVideoFile; }
 
@@ -285,24 +304,22 @@ void kespCExportWidget::createDialog()
         m_addButton->setObjectName(QStringLiteral("addButton"));
         buttons->addWidget(m_addButton, 0, Qt::AlignRight);
         buttons->addSpacing(10);
-        connect(m_addButton, SIGNAL(clicked()), this, SLOT(createExportVideoPlaylist()));
+        connect(m_addButton, &QAbstractButton::clicked, this, &kespCExportWidget::createExportVideoPlaylist);
     }
     buttons->addWidget(m_exportButton, 0, Qt::AlignRight);
     frameLayout->addLayout(buttons);
 
-    connect(m_exportButton, SIGNAL(clicked()), this, SLOT(createExportVideo()));
-    connect(m_cancelButton, SIGNAL(clicked()), this, SLOT(reject()));
+    connect(m_exportButton, &QAbstractButton::clicked, this, &kespCExportWidget::createExportVideo);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
 QWidget* kespCExportWidget::createTabPage(QGroupBox** box)
 {
     QWidget* page = new QWidget(this);
-    page->setStyleSheet(QStringLiteral("QWidget {background-color:") + kespLIGTHLIGHTGREY + QStringLiteral(";border: 0px solid")
-                        + kespDARKBLUE + QStringLiteral(";}"));
+    page->setStyleSheet(tabPageSheet());
     QVBoxLayout* layout = new QVBoxLayout(page);
     *box = new QGroupBox(page);
-    (*box)->setStyleSheet(QStringLiteral("QGroupBox {background-color:") + kespLIGTHLIGHTGREY
-                          + QStringLiteral(";border-radius: 5px;border: 1px solid ") + kespDARKBLUE + QStringLiteral(";}"));
+    (*box)->setStyleSheet(tabGroupBoxSheet());
     layout->addWidget(*box);
     layout->addStretch();
     return page;
@@ -425,8 +442,8 @@ QWidget* kespCExportWidget::createTitleTab()
     connect(m_titleDurationBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &kespCExportWidget::updateExportVideoTime);
     connect(m_titleEdit, &QLineEdit::textChanged, this, &kespCExportWidget::updateExportVideoTime);
     connect(m_subTitleEdit, &QLineEdit::textChanged, this, &kespCExportWidget::updateExportVideoTime);
-    connect(m_titleBackgroundEdit, SIGNAL(textChanged(QString)), this, SLOT(clearTitleImagePath()));
-    connect(m_titleBackgroundButton, SIGNAL(clicked(bool)), this, SLOT(setTitleBackgroundPath()));
+    connect(m_titleBackgroundEdit, &QLineEdit::textChanged, this, &kespCExportWidget::clearTitleImagePath);
+    connect(m_titleBackgroundButton, &QAbstractButton::clicked, this, &kespCExportWidget::setTitleBackgroundPath);
     return page;
 }
 
@@ -459,7 +476,9 @@ qint64 kespCExportWidget::updateExportVideoTime()
             m_slowMotionSpeedBox ? kespCPlaylistExportParams::slowMotionFactor(m_slowMotionSpeedBox->currentIndex()) : 2;
         time += time * (slowCopies * factor + repetitions);
     }
-    if (m_titleEdit && m_subTitleEdit && m_titleDurationBox) {
+    // A project title card goes only before the one video of all chapters.
+    const bool titleShown = m_mode == 0 || !m_allInOneButton || m_allInOneButton->isChecked();
+    if (titleShown && m_titleEdit && m_subTitleEdit && m_titleDurationBox) {
         const bool hasText = !m_titleEdit->text().isEmpty() || !m_subTitleEdit->text().isEmpty();
         if (hasText && m_titleDurationBox->value() > 0)
             time += m_titleDurationBox->value();
@@ -731,6 +750,7 @@ void kespCExportWidget::toggleFileFolderTitle()
     m_fileNameLabel->setText(oneVideo ? tr("Dateiname:") : tr("Ordnername:"));
     if (m_titleBox)
         m_titleBox->setVisible(oneVideo);
+    updateExportVideoTime();
 }
 
 void kespCExportWidget::toggleTagNotesBox()

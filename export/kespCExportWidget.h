@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class kespCAbstractDatatype;
 class kespCCheckListWidget;
 class kespCComboBox;
 class kespCExportSzeneInfoParams;
@@ -36,8 +37,12 @@ class kespIPlaylist;
 // choices, and an accepted export stores the choices back into the
 // configuration and its file.
 //
-// A project mode for several playlists uses the same frame, the title tab and
-// the settings map; its own tabs and export live in kespCExportWidgetProject.cpp.
+// The project mode collects the settings of an export of several playlists
+// (chapters) for the project constructor of kespCStableExportService: one
+// video, one video per chapter or one per scene, a project title card,
+// drawings, splitter cards and scene information. It uses the same frame,
+// the title tab and the settings map; its own tabs and export live in
+// kespCExportWidgetProject.cpp. The playlists are not changed.
 class kespCExportWidget : public kespCDialogWidget
 {
     Q_OBJECT
@@ -45,12 +50,18 @@ public:
     // Single mode. config and parent may be null; the playlist stays the
     // caller's and must outlive the dialog.
     kespCExportWidget(kespIPlaylist* playlist, kespIConfig* config, QWidget* parent = nullptr);
+    // Project mode. categories (a carrier of a category list, kind 1), config
+    // and parent may be null; the list, its playlists and the categories stay
+    // the caller's and must outlive the dialog.
+    kespCExportWidget(QList<kespIPlaylist*>* playlists, kespCAbstractDatatype* categories, kespIConfig* config,
+                      QWidget* parent = nullptr);
     ~kespCExportWidget() override;
 
     kespCExportWidget(const kespCExportWidget&) = delete;
     kespCExportWidget& operator=(const kespCExportWidget&) = delete;
 
     // The target built by the last successful "exportieren"; empty before.
+    // In project mode a file for export type 0, else a folder.
     QString getExportVideoFile();
     kespIConstants::EXPORTVIDEOFORMAT getExportVideoFormat();
     // True once "zu exportvideo hinzufügen" was pressed; never cleared.
@@ -77,8 +88,25 @@ public:
     // to each control's range. Null changes nothing.
     void setExportSettings(QMap<QString, int>* settings);
 
-    // Scene information burnt into the scenes: made by "exportieren" in
-    // project mode only, otherwise null.
+    // Project mode, after "exportieren": format and quality for all chapters
+    // (null before; it belongs to the dialog, the service reads it when it is
+    // built) and the export type (0 one video, 1 a video per chapter, 2 a
+    // video per scene).
+    kespCPlaylistExportParams* getExportParams() { return m_projectExportParams; }
+    int getExportInOneVideoFlag() { return m_exportType; }
+    // Drawing length in ms: 3000 without the drawings tab, -1 when drawings
+    // are off.
+    qint64 getDrawingsTime();
+    // Splitter length in ms, -1 when splitters are off or absent.
+    qint64 getSplitterTime();
+    // Full path of the splitter picture; empty for none.
+    QString getSplitterImagePath();
+    bool showNotesOnSplitter();
+
+    // Scene information burnt into the scenes: made by "exportieren" from the
+    // scene-information tab (so never in single mode); null when nothing is
+    // to be shown. A new run frees the earlier parameters. The caller hands
+    // them to the export service, which then owns them.
     void createSceneInfoParams();
     kespCExportSzeneInfoParams* getSceneInfoParams() { return m_sceneInfoParams; }
     // True when a tag element of the playlist holds drawings.
@@ -123,6 +151,11 @@ private:
     static void showPicturePath(kespCLineEdit* field, const QString& path);
     static void clearPicturePath(kespCLineEdit* field);
     static void showMessage(const QString& text);
+    static QString whiteFieldSheet();
+    static QString markedFieldSheet();
+    static QString pickerButtonSheet();
+    static QString tabPageSheet();
+    static QString tabGroupBoxSheet();
 
     // Project mode (kespCExportWidgetProject.cpp).
     QWidget* createExportTypeTab();

@@ -32,8 +32,6 @@ const QString NO_AUDIO_MARK = QStringLiteral("_NA");
 // picks the container.
 const QString ENCODED_STEM = QStringLiteral("encodedExport");
 
-QString workStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz")); }
-
 // The file name up to its first dot.
 QString baseName(const QString &path) { return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0); }
 
@@ -107,8 +105,6 @@ bool kespCStableExportService::startExportProcess()
     if (createExportFolder())
         result = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
     removeExportFolder();
-    if (result)
-        emit deliveredSignal(exportVideoFile);
     emit finishedSignal();
     if (result)
         emit successSignal();
@@ -174,22 +170,27 @@ bool kespCStableExportService::createExportFolder()
 {
     if (!tempPath.isEmpty() && QFileInfo(tempPath).isDir())
         return true;
-    if (!kespCStdTempFolderConfig::ensureFolder(workFolder)) {
-        logService->createMessage(kespILogService::FATAL,
-                                  QStringLiteral("VideoExport: the work folder cannot be used: ") + workFolder);
+    tempPath = createOwnExportFolder(workFolder, logService);
+    if (tempPath.isEmpty())
         return false;
-    }
-    QTemporaryDir folder(workFolder + QStringLiteral("/export-XXXXXX"));
-    if (!folder.isValid()) {
-        logService->createMessage(kespILogService::FATAL,
-                                  QStringLiteral("VideoExport: no export folder can be made in ") + workFolder);
-        return false;
-    }
-    folder.setAutoRemove(false);
-    tempPath = QDir::toNativeSeparators(folder.path());
     const QString suffix = QFileInfo(exportVideoFile).suffix();
     tempExportFile = workFile(suffix.isEmpty() ? ENCODED_STEM : ENCODED_STEM + QLatin1Char('.') + suffix);
     return true;
+}
+
+QString kespCStableExportService::createOwnExportFolder(const QString &workFolder, kespILogService *log)
+{
+    if (!kespCStdTempFolderConfig::ensureFolder(workFolder)) {
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the work folder cannot be used: ") + workFolder);
+        return QString();
+    }
+    QTemporaryDir folder(workFolder + QStringLiteral("/export-XXXXXX"));
+    if (!folder.isValid()) {
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no export folder can be made in ") + workFolder);
+        return QString();
+    }
+    folder.setAutoRemove(false);
+    return QDir::toNativeSeparators(folder.path());
 }
 
 void kespCStableExportService::cleanTempExportPath()
@@ -213,6 +214,17 @@ void kespCStableExportService::removeExportFolder()
 QString kespCStableExportService::workFile(const QString &name) const
 {
     return QDir::toNativeSeparators(tempPath + QLatin1Char('/') + name);
+}
+
+QString kespCStableExportService::timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
+}
+
+QString kespCStableExportService::stampedWorkFile(const QString &tail) const
+{
+    // Two files of the same millisecond must not become one.
+    return QDir::toNativeSeparators(kespCSafePaths::freeFileName(workFile(timeStamp() + tail)));
 }
 
 QString kespCStableExportService::toTimeArgument(qint64 ms)
@@ -349,7 +361,12 @@ bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
 
 int kespCStableExportService::runBound(qint64 mediaMs) const
 {
-    const qint64 bound = qint64(childTimeouts.baseMs) + qint64(childTimeouts.msPerMediaMs) * qMax<qint64>(0, mediaMs);
+    return childRunBound(childTimeouts, mediaMs);
+}
+
+int kespCStableExportService::childRunBound(const ChildTimeouts &timeouts, qint64 mediaMs)
+{
+    const qint64 bound = qint64(timeouts.baseMs) + qint64(timeouts.msPerMediaMs) * qMax<qint64>(0, mediaMs);
     return int(qBound<qint64>(1, bound, INT_MAX));
 }
 
@@ -369,14 +386,26 @@ bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QSt
         channels.standardErrorFile = getFFMPEGlogPath(tag);
     const int bound = runBound(mediaMs);
     const kespCProcessResult result = kespRunProcess(ffmpegProgram, args, bound, channels);
-    if (kespProcessMadeFile(result, outputFile))
+    const QString reason = childRunFailure(result, outputFile, ffmpegProgram, bound);
+    if (reason.isEmpty())
         return true;
+    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: ffmpeg (") + tag + QStringLiteral(") failed: ")
+                                                          + reason);
+    // A half-written file must not pass for a result later.
+    QFile::remove(outputFile);
+    return false;
+}
 
+QString kespCStableExportService::childRunFailure(const kespCProcessResult &result, const QString &outputFile,
+                                                  const QString &program, int boundMs)
+{
+    if (kespProcessMadeFile(result, outputFile))
+        return QString();
     QString reason;
     if (!result.started)
-        reason = QStringLiteral("ffmpeg could not be started (") + ffmpegProgram + QLatin1Char(')');
+        reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
     else if (result.timedOut)
-        reason = QStringLiteral("no end after %1 s, stopped").arg(bound / 1000);
+        reason = QStringLiteral("no end after %1 s, stopped").arg(boundMs / 1000);
     else if (result.exitStatus != QProcess::NormalExit)
         reason = QStringLiteral("ffmpeg crashed");
     else if (result.exitCode != 0)
@@ -384,14 +413,15 @@ bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QSt
     else
         reason = QStringLiteral("no output written");
     const QString detail = lastLine(result.standardError);
-    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: ffmpeg (") + tag + QStringLiteral(") failed: ")
-                                                          + reason + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
-    // A half-written file must not pass for a result later.
-    QFile::remove(outputFile);
-    return false;
+    return detail.isEmpty() ? reason : reason + QStringLiteral(": ") + detail;
 }
 
 bool kespCStableExportService::verifyExportVideo(const QString &file)
+{
+    return isReadableVideo(file, 10 * childTimeouts.probeMs, logService);
+}
+
+bool kespCStableExportService::isReadableVideo(const QString &file, int boundMs, kespILogService *log)
 {
     const QString probe = kespCToolResolver::ffprobe();
     const kespCProcessResult result =
@@ -399,7 +429,7 @@ bool kespCStableExportService::verifyExportVideo(const QString &file)
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                         QStringLiteral("format=duration:stream=codec_type"), QStringLiteral("-of"),
                         QStringLiteral("default=noprint_wrappers=1"), kespCSafePaths::ffmpegInput(file)},
-                       10 * childTimeouts.probeMs);
+                       boundMs);
     bool hasVideo = false;
     double duration = 0;
     if (result.ok()) {
@@ -414,8 +444,7 @@ bool kespCStableExportService::verifyExportVideo(const QString &file)
     }
     if (hasVideo && duration > 0)
         return true;
-    logService->createMessage(kespILogService::FATAL,
-                              QStringLiteral("VideoExport: the encoded video cannot be read back: ") + file);
+    log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the encoded video cannot be read back: ") + file);
     return false;
 }
 
@@ -502,24 +531,32 @@ QString kespCStableExportService::cutRawVideoScene(int i, bool withSceneInfo)
     if (length <= 0)
         return QString();
 
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
-                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(length)};
+    QStringList overlay;
     kespITagElement *tag = (tagList && i < tagList->size()) ? tagList->at(i) : nullptr;
     if (withSceneInfo && tag && sceneInfoParams)
-        args << sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, -1, false);
-    args << getMpeg2codecAttributes(true, true);
-
-    const bool hasAudio = checkVideoForAudioStream(source);
+        overlay = sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, -1, false);
     const QString stem = RAW_STEM + (withSceneInfo ? SCENE_INFO_MARK : QString());
-    const QString first = workFile(stem + (hasAudio ? QString() : NO_AUDIO_MARK) + QString::number(i) + QStringLiteral(".ts"));
-    if (!runFfmpeg(args, first, QStringLiteral("_errOut_cutRaw"), length))
+    return cutVideoPiece(source, start, length, overlay, workFile(stem + QString::number(i) + QStringLiteral(".ts")),
+                         workFile(stem + NO_AUDIO_MARK + QString::number(i) + QStringLiteral(".ts")),
+                         QStringLiteral("_errOut_cutRaw"));
+}
+
+QString kespCStableExportService::cutVideoPiece(const QString &source, qint64 start, qint64 length,
+                                                const QStringList &overlay, const QString &output,
+                                                const QString &silentStage, const QString &tag)
+{
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
+                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(length)};
+    args << overlay << getMpeg2codecAttributes(true, true);
+    const bool hasAudio = checkVideoForAudioStream(source);
+    const QString first = hasAudio ? output : silentStage;
+    if (!runFfmpeg(args, first, tag, length))
         return QString();
     if (hasAudio) {
         clipMediaMs.insert(first, length);
         return first;
     }
-    const QString second = addSilentTrack(first, workFile(stem + QString::number(i) + QStringLiteral(".ts")),
-                                          {QStringLiteral("-c:v"), QStringLiteral("copy")},
+    const QString second = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
                                           QStringLiteral("_errOut_rawAddAudio"), length);
     QFile::remove(first);
     return second;
@@ -619,7 +656,7 @@ QString kespCStableExportService::createTitleVideo(QString videoPath)
         return QString();
     QStringList videoOptions = getMpeg2codecAttributes(false, true);
     videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    const QString second = addSilentTrack(first, workFile(workStamp() + QStringLiteral("-titleVideo.ts")), videoOptions,
+    const QString second = addSilentTrack(first, stampedWorkFile(QStringLiteral("-titleVideo.ts")), videoOptions,
                                           QStringLiteral("_errOut_titleAudio"), duration);
     QFile::remove(first);
     return second;
@@ -655,8 +692,8 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
     QString concat = QStringLiteral("concat:");
     for (int k = 0; k < list->size(); ++k)
         concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(list->at(k));
-    const QString result = workFile(workStamp() + (list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
-                                                                         : QStringLiteral("-mergedOutputB.ts")));
+    const QString result = stampedWorkFile(list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
+                                                                 : QStringLiteral("-mergedOutputB.ts"));
     countProgressStep();
     const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
                            QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
@@ -699,34 +736,20 @@ bool kespCStableExportService::convertExportVideo()
 
 bool kespCStableExportService::copyFinalExportVideo()
 {
-    QString target = exportVideoFile;
-    const QFileInfo wanted(target);
-    if (wanted.exists() || wanted.isSymLink()) {
-        const QString name = wanted.fileName();
-        const int dot = name.indexOf(QLatin1Char('.'));
-        const QString suffix = dot < 0 ? QString() : name.mid(dot);
-        target = QDir::toNativeSeparators(wanted.absolutePath() + QLatin1Char('/') + name.left(dot < 0 ? name.size() : dot)
-                                          + QLatin1Char('-')
-                                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss"))
-                                          + suffix);
-    }
-    const qint64 size = QFileInfo(tempExportFile).size();
-    // The copy never replaces a file; one that appears between the choice
-    // of the name and the copy only moves us on to the next free name.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString candidate = QDir::toNativeSeparators(kespCSafePaths::freeFileName(target));
-        if (QFile::copy(tempExportFile, candidate)) {
-            if (QFileInfo(candidate).size() != size) {
-                QFile::remove(candidate);
-                break;
-            }
-            exportVideoFile = candidate;
-            QFile::remove(tempExportFile);
-            return true;
-        }
-        if (!QFileInfo::exists(candidate))
-            break;
-    }
-    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + target);
-    return false;
+    const QString delivered = deliverVideoFile(tempExportFile, exportVideoFile, logService);
+    if (delivered.isEmpty())
+        return false;
+    exportVideoFile = delivered;
+    QFile::remove(tempExportFile);
+    emit deliveredSignal(exportVideoFile);
+    return true;
+}
+
+QString kespCStableExportService::deliverVideoFile(const QString &encodedFile, const QString &exportTarget,
+                                                  kespILogService *log)
+{
+    const QString delivered = kespCSafePaths::deliverCopy(encodedFile, exportTarget);
+    if (delivered.isEmpty())
+        log->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video could not be copied to ") + exportTarget);
+    return delivered;
 }

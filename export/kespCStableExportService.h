@@ -12,6 +12,7 @@
 #include "kespCProcess.h"
 #include "kespIConstants.h"
 
+class kespIDrawingObject;
 class kespILogService;
 class kespIPlaylist;
 class kespITagElement;
@@ -75,6 +76,26 @@ public:
     // times are written as 0.
     static QString toTimeArgument(qint64 ms);
 
+    // Extension of the files of the project modes 1 and 2, with its dot.
+    static QString projectExtension(int exportVideoFormat);
+
+    // The rules of this service that the earlier export services share.
+    // A folder of its own below the work folder (mode 0700); empty when the
+    // work folder cannot be used or the folder not made (logged).
+    static QString createOwnExportFolder(const QString &workFolder, kespILogService *log);
+    // The bound of one ffmpeg run that handles mediaMs of media.
+    static int childRunBound(const ChildTimeouts &timeouts, qint64 mediaMs);
+    // Why a run that was to write outputFile failed, for the log; empty when
+    // it succeeded (exit code 0 and a non-empty file).
+    static QString childRunFailure(const kespCProcessResult &result, const QString &outputFile,
+                                   const QString &program, int boundMs);
+    // ffprobe finds a video stream and a duration above 0 (else logged).
+    static bool isReadableVideo(const QString &file, int boundMs, kespILogService *log);
+    // Copies a finished video to the target, or beside it under the stamped
+    // free name when the target exists; never replaces a file. Returns the
+    // file written, empty on failure (logged); the source stays.
+    static QString deliverVideoFile(const QString &encodedFile, const QString &exportTarget, kespILogService *log);
+
 signals:
     void updateExportProgress();
     void incrementExportProgress();
@@ -82,8 +103,9 @@ signals:
     void successSignal();
     void failSignal();
     void startAutoIncrementation();
-    // Before finishedSignal() of a delivered export: where the file went
-    // (the target, or the stamped name beside an existing file).
+    // Once for every file delivered, before finishedSignal(): where it went
+    // (the target, or the stamped name beside an existing file). A project
+    // export delivers one file per playlist or scene in modes 1 and 2.
     void deliveredSignal(QString exportVideoFile);
 
 public slots:
@@ -92,6 +114,10 @@ public slots:
     void incrementProgressBarSlot();
 
 private:
+    // Tests drive single steps (splitter cards, drawing scenes, the title
+    // burn-in) through it.
+    friend class kespStableExportServiceProbe;
+
     void initCommon(QString exportVideoFile);
 
     // Run and export folder.
@@ -100,6 +126,9 @@ private:
     void cleanTempExportPath();
     void removeExportFolder();
     QString workFile(const QString& name) const;
+    // A work file named by the time and the tail that does not exist yet.
+    QString stampedWorkFile(const QString& tail) const;
+    static QString timeStamp();
     void countProgressStep();
     bool isCanceled();
 
@@ -122,6 +151,11 @@ private:
     bool processPlaylistSzenes();
     bool processVideoSzene(int i);
     QString cutRawVideoScene(int i, bool withSceneInfo);
+    // One stretch of a video as an MPEG-2 clip with sound: written to
+    // output when the source has sound, else first to silentStage and then
+    // given a silent track. Empty on failure.
+    QString cutVideoPiece(const QString& source, qint64 start, qint64 length, const QStringList& overlay,
+                          const QString& output, const QString& silentStage, const QString& tag);
     bool createSlowMotionSzene(QString clip);
     QString addSilentTrack(const QString& silentInput, const QString& output, const QStringList& videoOptions,
                            const QString& tag, qint64 mediaMs);
@@ -134,13 +168,19 @@ private:
     bool convertExportVideo();
     bool copyFinalExportVideo();
 
-    // Project export; filled in with the project modes.
+    // Project export.
     bool exportExportVideoProject();
     bool exportProjectToOneFile();
     bool exportProjectToSingleFiles();
     bool exportProjectToSingleSzenes();
+    bool loadPlaylist(kespIPlaylist* playlist);
+    kespIVideo* firstVideo() const;
+    bool projectTargetFolder(QString* folder);
     QString createSplitterVideo(QString videoPath, QString notes);
     bool createDrawingSzene(int i);
+    bool makeDrawingPieces(int i, kespITagElement* tag, const QString& source, qint64 start, qint64 end);
+    bool includeDrawingOverlay(kespIDrawingObject* drawing, int index, qint64 sceneInfoTime);
+    bool includePlaylistTitle();
 
     QString ffmpegProgram;
     bool gplFfmpeg = false;

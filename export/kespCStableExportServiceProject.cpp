@@ -1,13 +1,48 @@
-// The project export of the service: a list of playlists in one run. The
-// construction is here; the three modes, splitter clips and drawing scenes
-// come with the project export and until then fail cleanly (a failed
-// drawing scene falls back to the plain cut, a missing splitter clip is
-// left out).
+// The project export of the service: a list of playlists (chapters) in one
+// run, as one file (mode 0), one file per chapter (mode 1) or one file per
+// scene (any other mode); with splitter cards between scenes, drawing
+// scenes that stop on the frame of each drawing, and the title burn-in.
+//
+// Playlist names reach only the delivered files and folders, and only
+// through kespCExportNames::pathName(); the work files have fixed stems, so no name
+// can point a work file elsewhere or take part in the join's list.
 #include "kespCStableExportService.h"
 
+#include "kespCExportNames.h"
 #include "kespCExportSzeneInfoParams.h"
 #include "kespCLogService.h"
 #include "kespCPlaylistExportParams.h"
+#include "kespCPlaylistTitle.h"
+#include "kespCSafePaths.h"
+#include "kespCToolResolver.h"
+#include "kespIDrawingObject.h"
+#include "kespIPlaylist.h"
+#include "kespITagElement.h"
+#include "kespIVideo.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+const QString CHAPTER_STEM = QStringLiteral("chapter_");
+const QString ENCODED_CHAPTER_STEM = QStringLiteral("encodedExport-PL_");
+const QString FREEZE_FRAME = QStringLiteral("freezeFrame.png");
+const QString FREEZE_SILENT = QStringLiteral("drawingFreezeVideo_NA.ts");
+const QString SPLITTER_SILENT = QStringLiteral("splitterVideo_NA.ts");
+const QString NOTES_FILE = QStringLiteral("notesText.txt");
+
+QString threeDigits(int number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); }
+
+bool taken(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+QString videoPathOf(kespIVideo *video) { return video ? video->getVideoFilePath() : QString(); }
+}
 
 kespCStableExportService::kespCStableExportService(QList<kespIPlaylist *> *playlists, QString exportVideoFile,
                                                    kespCPlaylistExportParams *exportParams, int projectMode,
@@ -47,27 +82,513 @@ kespCStableExportService::kespCStableExportService(QList<kespIPlaylist *> *playl
     singlePlaylistMode = false;
 }
 
+QString kespCStableExportService::projectExtension(int exportVideoFormat)
+{
+    switch (exportVideoFormat) {
+    case kespIConstants::EXPORT_AVI: return QStringLiteral(".AVI");
+    case kespIConstants::EXPORT_MOV: return QStringLiteral(".mov");
+    case kespIConstants::EXPORT_MPEG: return QStringLiteral(".mpg");
+    default: return QStringLiteral(".mp4");
+    }
+}
+
+// ------------------------------------------------------------ the run
+
 bool kespCStableExportService::exportExportVideoProject()
 {
-    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: project export is not available."));
-    return false;
+    cleanTempExportPath();
+    delete projectClipList;
+    projectClipList = new QStringList();
+    delete mergeList;
+    mergeList = new QStringList();
+    sceneCounter = 0;
+    if (!playlists) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no list of playlists given."));
+        return false;
+    }
+    if (projectMode == 1)
+        return exportProjectToSingleFiles();
+    if (projectMode == 0)
+        return exportProjectToOneFile();
+    return exportProjectToSingleSzenes();
 }
 
-bool kespCStableExportService::exportProjectToOneFile() { return false; }
-
-bool kespCStableExportService::exportProjectToSingleFiles() { return false; }
-
-bool kespCStableExportService::exportProjectToSingleSzenes() { return false; }
-
-QString kespCStableExportService::createSplitterVideo(QString videoPath, QString notes)
+bool kespCStableExportService::loadPlaylist(kespIPlaylist *next)
 {
-    Q_UNUSED(videoPath);
-    Q_UNUSED(notes);
-    return QString();
+    if (!next) {
+        logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: an empty playlist entry is left out."));
+        return false;
+    }
+    playlist = next;
+    playlistTitle = next->getPlaylistTitle();
+    seekList = next->getSeekList();
+    tagList = next->getTagList();
+    repeatNumber = 0;
+    slowMotionNumber = 0;
+    slowMotionParam = 0;
+    slowMotionFirst = true;
+    if (kespCPlaylistExportParams *params = next->getPlaylistExportParams()) {
+        repeatNumber = params->getRepeatNumber();
+        slowMotionNumber = params->getSlowMotionNumber();
+        slowMotionParam = params->getSlowMotionParam();
+        slowMotionFirst = params->showSlowMotionFirst();
+    }
+    return true;
 }
+
+kespIVideo *kespCStableExportService::firstVideo() const
+{
+    if (!seekList || seekList->isEmpty() || !seekList->first())
+        return nullptr;
+    return seekList->first()->second;
+}
+
+bool kespCStableExportService::projectTargetFolder(QString *folder)
+{
+    if (exportVideoFile.isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no target folder given."));
+        return false;
+    }
+    if (!QDir().mkpath(exportVideoFile) || !QFileInfo(exportVideoFile).isDir()) {
+        logService->createMessage(kespILogService::FATAL,
+                                  QStringLiteral("VideoExport: the target folder cannot be made: ") + exportVideoFile);
+        return false;
+    }
+    *folder = exportVideoFile;
+    return true;
+}
+
+bool kespCStableExportService::exportProjectToOneFile()
+{
+    if (QFileInfo(exportVideoFile).fileName().isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no target file given."));
+        return false;
+    }
+    if (playlists->isEmpty()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
+        return false;
+    }
+    if (projectTitle && projectTitle->getDuration() > 0 && loadPlaylist(playlists->first())) {
+        if (kespIVideo *video = firstVideo()) {
+            playlistTitle = projectTitle;
+            const QString title = createTitleVideo(video->getVideoFilePath());
+            if (!title.isEmpty())
+                projectClipList->append(title);
+        }
+    }
+    int count = 0;
+    for (int p = 0; p < playlists->size(); ++p) {
+        mergeList->clear();
+        if (!loadPlaylist(playlists->at(p)))
+            continue;
+        kespIVideo *video = firstVideo();
+        if (playlistTitle && playlistTitle->getDuration() > 0
+            && (!playlistTitle->getMainTitle().isEmpty() || !playlistTitle->getSubTitle().isEmpty()) && video) {
+            const QString title = createTitleVideo(video->getVideoFilePath());
+            if (!title.isEmpty())
+                mergeList->append(title);
+        } else if (count > 0 && splitterTime > 0 && seekList && !seekList->isEmpty()) {
+            // Where the scene loop opens the chapter with a notes card, or
+            // (without tag list) with nothing, no plain card goes before it.
+            const bool notesCardFirst =
+                notesOnSplitter
+                && (!tagList || tagList->isEmpty() || (tagList->first() && !tagList->first()->getNotes().isEmpty()));
+            if (!notesCardFirst && video) {
+                const QString splitter = createSplitterVideo(video->getVideoFilePath(), QString());
+                if (!splitter.isEmpty())
+                    mergeList->append(splitter);
+            }
+        }
+        if (!processPlaylistSzenes())
+            return false;
+        if (mergeList->isEmpty()) {
+            logService->createMessage(kespILogService::WARNING,
+                                      QStringLiteral("VideoExport: playlist %1 gave no clip and is left out.").arg(p + 1));
+            continue;
+        }
+        if (!mergeVideoSzenes(mergeList))
+            return false;
+        QString chapter = workFile(CHAPTER_STEM + threeDigits(p + 1) + QStringLiteral(".ts"));
+        if (taken(chapter))
+            chapter = stampedWorkFile(QLatin1Char('-') + CHAPTER_STEM + threeDigits(p + 1) + QStringLiteral(".ts"));
+        const QString joined = mergeList->first();
+        if (!QFile::rename(joined, chapter)) {
+            logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot rename ") + joined);
+            return false;
+        }
+        clipMediaMs.insert(chapter, clipMediaMs.take(joined));
+        projectClipList->append(chapter);
+        mergeList->clear();
+        ++count;
+    }
+    if (count == 0) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
+        return false;
+    }
+    if (!mergeVideoSzenes(projectClipList))
+        return false;
+    emit startAutoIncrementation();
+    QCoreApplication::processEvents();
+    if (!convertExportVideo())
+        return false;
+    qDebug() << "PROGRESSCOUNTER:" << progressCounter;
+    return copyFinalExportVideo();
+}
+
+bool kespCStableExportService::exportProjectToSingleFiles()
+{
+    QString folder;
+    if (!projectTargetFolder(&folder))
+        return false;
+    const QString extension = projectExtension(exportVideoFormat);
+    int n = 0;
+    for (int p = 0; p < playlists->size(); ++p) {
+        cleanTempExportPath();
+        projectClipList->clear();
+        mergeList->clear();
+        if (!loadPlaylist(playlists->at(p)))
+            continue;
+        tempExportFile = workFile(ENCODED_CHAPTER_STEM + threeDigits(n) + extension);
+        if (taken(tempExportFile))
+            tempExportFile = stampedWorkFile(QStringLiteral("-PL_") + threeDigits(n) + extension);
+        const QString name = kespCExportNames::pathName(playlist->getName(), p + 1);
+        exportVideoFile = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + extension);
+        if (taken(exportVideoFile))
+            exportVideoFile = QDir::toNativeSeparators(folder + QLatin1Char('/') + timeStamp() + QLatin1Char('-') + name
+                                                       + extension);
+        if (playlistTitle && playlistTitle->getDuration() > 0) {
+            if (kespIVideo *video = firstVideo()) {
+                const QString title = createTitleVideo(video->getVideoFilePath());
+                if (!title.isEmpty())
+                    mergeList->append(title);
+            }
+        }
+        if (!processPlaylistSzenes() || !mergeVideoSzenes(mergeList) || !convertExportVideo() || !copyFinalExportVideo())
+            return false;
+        qDebug() << "PROGRESSCOUNTER:" << progressCounter;
+        ++n;
+    }
+    return true;
+}
+
+bool kespCStableExportService::exportProjectToSingleSzenes()
+{
+    QString folder;
+    if (!projectTargetFolder(&folder))
+        return false;
+    const QString extension = projectExtension(exportVideoFormat);
+    for (int k = 0; k < playlists->size(); ++k) {
+        cleanTempExportPath();
+        projectClipList->clear();
+        mergeList->clear();
+        if (!loadPlaylist(playlists->at(k)))
+            continue;
+        const QString name = kespCExportNames::pathName(playlist->getName(), k + 1);
+        const QString chapterFolder = QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
+        if (!QDir().mkpath(chapterFolder) || !QFileInfo(chapterFolder).isDir()) {
+            logService->createMessage(kespILogService::FATAL,
+                                      QStringLiteral("VideoExport: the folder cannot be made: ") + chapterFolder);
+            return false;
+        }
+        const QString base = workFile(timeStamp() + QStringLiteral("-PL_") + threeDigits(k));
+        const int scenes = seekList ? seekList->size() : 0;
+        for (int j = 0; j < scenes; ++j) {
+            tempExportFile = base + QLatin1Char('_') + QString::number(j) + extension;
+            if (taken(tempExportFile))
+                tempExportFile = stampedWorkFile(QStringLiteral("-PL_") + threeDigits(k) + QLatin1Char('_')
+                                                 + threeDigits(j) + extension);
+            if (isCanceled())
+                return false;
+            kespITagElement *tag = (tagList && j < tagList->size()) ? tagList->at(j) : nullptr;
+            if (tag && splitterTime > 0 && notesOnSplitter && !tag->getNotes().isEmpty()) {
+                const QString card =
+                    createSplitterVideo(videoPathOf(seekList->at(j) ? seekList->at(j)->second : nullptr), tag->getNotes());
+                if (!card.isEmpty())
+                    mergeList->append(card);
+            }
+            if (!processVideoSzene(j)) {
+                logService->createMessage(kespILogService::FATAL,
+                                          QStringLiteral("VideoExport: cutting failed at scene ") + QString::number(j));
+                return false;
+            }
+            exportVideoFile = QDir::toNativeSeparators(chapterFolder + QLatin1Char('/') + threeDigits(j + 1) + extension);
+            if (taken(exportVideoFile))
+                exportVideoFile = QDir::toNativeSeparators(chapterFolder + QLatin1Char('/') + timeStamp() + QLatin1Char('-')
+                                                           + name + QLatin1Char('_') + threeDigits(j + 1) + extension);
+            if (!mergeVideoSzenes(mergeList) || !convertExportVideo() || !copyFinalExportVideo())
+                return false;
+            mergeList->clear();
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------- splitter card
+
+QString kespCStableExportService::createSplitterVideo(QString videoPath, QString text)
+{
+    // A card of no length would be no clip at all.
+    if (splitterTime <= 0)
+        return QString();
+    if (text.isEmpty()) {
+        const auto cached = splitterCache.constFind(videoPath);
+        if (cached != splitterCache.constEnd())
+            return cached.value();
+    }
+    if (videoPath.isEmpty() || !QFileInfo(videoPath).isFile()) {
+        logService->createMessage(kespILogService::WARNING,
+                                  QStringLiteral("VideoExport: no video for the splitter card: ") + videoPath);
+        return QString();
+    }
+    const bool withPicture = !splitterImagePath.isEmpty() && QFileInfo(splitterImagePath).isFile();
+
+    QString textFilter;
+    if (!text.isEmpty()) {
+        text.replace(QRegularExpression(QStringLiteral("[\n]")), QStringLiteral("\n\n"));
+        const QString notesPath = workFile(NOTES_FILE);
+        QFile notes(notesPath);
+        if (!notes.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: cannot write ") + notesPath);
+            return QString();
+        }
+        QTextStream stream(&notes);
+        stream.setCodec("UTF-8");
+        stream << text;
+        stream.flush();
+        notes.close();
+        // The notes are read from their file as they stand, never expanded.
+        textFilter = QStringLiteral("drawtext=fontfile=")
+                     + kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile())
+                     + QStringLiteral(":textfile=") + kespCSafePaths::escapeFilterPath(QDir::fromNativeSeparators(notesPath))
+                     + QStringLiteral(":expansion=none:fontsize=70:fontcolor=black:x=(w-text_w)/2:y=(h-text_h)/2");
+    }
+
+    // The scene video lends the card its frame size and is covered whole;
+    // looping it keeps a short source from ending the card early.
+    const QStringList videoInput{QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"),
+                                 kespCSafePaths::ffmpegInput(videoPath)};
+    QStringList args{QStringLiteral("-y")};
+    QString graph;
+    if (withPicture) {
+        args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-i")
+             << kespCSafePaths::ffmpegInput(splitterImagePath) << QStringLiteral("-f") << QStringLiteral("lavfi")
+             << QStringLiteral("-i") << QStringLiteral("color=c=black:s=1280x720:d=10") << videoInput;
+        graph = QStringLiteral("[1:v][2:v]scale2ref=iw:ih:-1[backgr][baseVid];[baseVid][backgr]overlay=shortest=0:0[backgrVid];");
+        if (text.isEmpty())
+            graph += QStringLiteral("[0:v][2:v]scale2ref=iw:ih:-1[splitter][base];");
+        else
+            graph += QStringLiteral("[0:v]") + textFilter
+                     + QStringLiteral("[splitterText];[splitterText][2:v]scale2ref=iw:ih:-1[splitter][base];");
+        graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0[temp];"
+                                "[temp]fps=30[v]");
+    } else {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("color=c=white:s=1280x720:d=10") << videoInput;
+        if (text.isEmpty())
+            graph = QStringLiteral("[0:v][1:v]scale2ref=iw:ih:-1[splitter][base];[base][splitter]overlay=shortest=0:0[v]");
+        else
+            graph = QStringLiteral("[0:v]") + textFilter
+                    + QStringLiteral("[splitterText];[splitterText][1:v]scale2ref=iw:ih:-1[splitter][base];"
+                                     "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+    }
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex") << graph
+         << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(splitterTime);
+    args << getMpeg2codecAttributes(false, true);
+    const QString first = workFile(SPLITTER_SILENT);
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_splitterVideo"), splitterTime))
+        return QString();
+    QStringList videoOptions = getMpeg2codecAttributes(false, true);
+    videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    const QString clip = addSilentTrack(first, stampedWorkFile(QStringLiteral("-splitterVideo.ts")), videoOptions,
+                                        QStringLiteral("_errOut_splitterAudio"), splitterTime);
+    QFile::remove(first);
+    if (!clip.isEmpty() && text.isEmpty())
+        splitterCache.insert(videoPath, clip);
+    return clip;
+}
+
+// ---------------------------------------------------------- drawing scene
 
 bool kespCStableExportService::createDrawingSzene(int i)
 {
-    Q_UNUSED(i);
+    if (!seekList || !tagList || !mergeList || i < 0 || i >= seekList->size() || i >= tagList->size())
+        return false;
+    const auto *entry = seekList->at(i);
+    kespITagElement *tag = tagList->at(i);
+    countProgressStep();
+    if (!entry || !entry->first || !entry->second || !tag)
+        return false;
+    const int firstPiece = mergeList->size();
+    if (makeDrawingPieces(i, tag, entry->second->getVideoFilePath(), entry->first->first, entry->first->second))
+        return true;
+    // The scene is cut whole instead: what was made of it would otherwise
+    // stand in the video twice.
+    const QStringList made = mergeList->mid(firstPiece);
+    const QSet<QString> earlier(mergeList->cbegin(), mergeList->cbegin() + firstPiece);
+    while (mergeList->size() > firstPiece)
+        mergeList->removeLast();
+    for (const QString &piece : made) {
+        if (!earlier.contains(piece)) {
+            QFile::remove(piece);
+            clipMediaMs.remove(piece);
+        }
+    }
+    logService->createMessage(kespILogService::WARNING,
+                              QStringLiteral("VideoExport: the drawings of scene %1 cannot be shown; it is cut without them.").arg(i));
     return false;
+}
+
+bool kespCStableExportService::makeDrawingPieces(int i, kespITagElement *tag, const QString &source, qint64 start,
+                                                 qint64 end)
+{
+    const QList<kespIDrawingObject *> drawings = tag->getDrawingObjectList();
+    if (drawings.isEmpty())
+        return false;
+    for (kespIDrawingObject *drawing : drawings) {
+        if (!drawing)
+            return false;
+    }
+    const QString scene = QStringLiteral("-draw") + QString::number(i);
+    const auto cut = [&](qint64 from, qint64 length, const QStringList &overlay, const QString &name, const QString &logTag) {
+        const QString piece = cutVideoPiece(source, from, length, overlay, stampedWorkFile(scene + name + QStringLiteral(".ts")),
+                                            stampedWorkFile(scene + name + QStringLiteral("_NA.ts")), logTag);
+        if (piece.isEmpty())
+            return false;
+        mergeList->append(piece);
+        return true;
+    };
+    const auto overlayFor = [&](qint64 ms) {
+        return (withSceneInfo && sceneInfoParams)
+                   ? sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, ms, false)
+                   : QStringList();
+    };
+
+    // What is left of the scene information's time: it belongs to the start
+    // of the scene and runs on over the pieces that follow.
+    qint64 remaining = 0;
+    const qint64 d0 = drawings.first()->getStartTime();
+    if (d0 - start > 0) {
+        const QStringList overlay = overlayFor(-1);
+        if (!overlay.isEmpty())
+            remaining = sceneInfoParams->getDuration() - (d0 - start);
+        if (!cut(start, d0 - start, overlay, QStringLiteral("_start"), QStringLiteral("_errOut_createDrawingScene")))
+            return false;
+    }
+    for (int k = 0; k < drawings.size(); ++k) {
+        if (!includeDrawingOverlay(drawings.at(k), i, remaining))
+            return false;
+        remaining -= drawingTime;
+        if (k == drawings.size() - 1)
+            break;
+        const qint64 from = drawings.at(k)->getStartTime();
+        const qint64 length = drawings.at(k + 1)->getStartTime() - from;
+        // Two drawings at one time have nothing between them.
+        if (length <= 0)
+            continue;
+        QStringList overlay;
+        if (remaining > 0) {
+            overlay = overlayFor(remaining);
+            if (!overlay.isEmpty())
+                remaining -= length;
+        }
+        if (!cut(from, length, overlay, QLatin1Char('_') + QString::number(k), QStringLiteral("_errOut_drawingBtw")))
+            return false;
+    }
+    const qint64 last = drawings.last()->getStartTime();
+    if (end - last > 0) {
+        const QStringList overlay = remaining > 0 ? overlayFor(remaining) : QStringList();
+        if (!cut(last, end - last, overlay, QStringLiteral("_end"), QStringLiteral("_errOut_drawingEnd")))
+            return false;
+    }
+    return true;
+}
+
+bool kespCStableExportService::includeDrawingOverlay(kespIDrawingObject *drawing, int index, qint64 sceneInfoTime)
+{
+    if (!drawing || !mergeList)
+        return false;
+    const QString videoPath = videoPathOf(drawing->getVideo());
+    const QString picture = drawing->getDrawingFile();
+    if (videoPath.isEmpty() || picture.isEmpty() || !QFileInfo(picture).isFile()) {
+        logService->createMessage(kespILogService::WARNING,
+                                  QStringLiteral("VideoExport: the picture of a drawing is missing: ") + picture);
+        return false;
+    }
+    const QString frame = workFile(FREEZE_FRAME);
+    const QStringList grab{QStringLiteral("-y"),     QStringLiteral("-ss"),    toTimeArgument(drawing->getStartTime()),
+                           QStringLiteral("-i"),     kespCSafePaths::ffmpegInput(videoPath), QStringLiteral("-vframes"),
+                           QStringLiteral("1"),      QStringLiteral("-q:v"),   QStringLiteral("0")};
+    if (!runFfmpeg(grab, frame, QStringLiteral("_errOut_drawingOverlay"), 0))
+        return false;
+
+    QStringList freeze{QStringLiteral("-y"), QStringLiteral("-loop"), QStringLiteral("1"), QStringLiteral("-i"),
+                       kespCSafePaths::ffmpegInput(frame), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(picture)};
+    freeze << getMpeg2codecAttributes(false, true) << QStringLiteral("-t") << toTimeArgument(drawingTime)
+           << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
+           << QStringLiteral("[1:v][0:v]scale2ref=iw:ih[ovr][base];[base][ovr]overlay=0:0[v]") << QStringLiteral("-map")
+           << QStringLiteral("[v]") << QStringLiteral("-c:a") << QStringLiteral("copy");
+    const QString silent = workFile(FREEZE_SILENT);
+    if (!runFfmpeg(freeze, silent, QStringLiteral("_errOut_freezeFrame"), drawingTime)) {
+        QFile::remove(frame);
+        return false;
+    }
+
+    QStringList videoOptions;
+    kespITagElement *tag = (tagList && index >= 0 && index < tagList->size()) ? tagList->at(index) : nullptr;
+    if (sceneInfoTime >= 1 && withSceneInfo && sceneInfoParams && tag)
+        videoOptions = sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, sceneInfoTime, true);
+    // Nothing to show still leaves the clip at the rate of the others.
+    if (videoOptions.isEmpty())
+        videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30");
+    videoOptions << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << getMpeg2codecAttributes(false, true);
+    const QString clip = addSilentTrack(silent, stampedWorkFile(QStringLiteral("-drawingFreezeVideo.ts")), videoOptions,
+                                        QStringLiteral("_errOut_drawingAudio"), drawingTime);
+    QFile::remove(silent);
+    QFile::remove(frame);
+    if (clip.isEmpty())
+        return false;
+    mergeList->append(clip);
+    return true;
+}
+
+// ------------------------------------------------------- title burn-in
+
+bool kespCStableExportService::includePlaylistTitle()
+{
+    if (isCanceled())
+        return false;
+    countProgressStep();
+    logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: including video title"));
+    logService->createMessage(kespILogService::INFO, QStringLiteral("Szenen werden zusammengefügt."));
+    if (exportCanceled) {
+        cleanTempExportPath();
+        return false;
+    }
+    if (!mergeList || !playlistTitle || !mergeVideoSzenes(mergeList))
+        return false;
+    if (exportCanceled) {
+        cleanTempExportPath();
+        return false;
+    }
+    if (mergeList->isEmpty() || mergeList->first().isEmpty())
+        return false;
+    const QString chain = playlistTitle->getTextFilterArguments(tempPath);
+    // A card without texts has nothing to burn in: the joined video stays.
+    if (chain.isEmpty())
+        return true;
+    const QString joined = mergeList->first();
+    mergeList->clear();
+    logService->createMessage(kespILogService::INFO, QStringLiteral("Including Title to Video"));
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(joined), QStringLiteral("-vf"),
+                     chain};
+    args << getMpeg2codecAttributes(true, true);
+    const QString output = stampedWorkFile(QStringLiteral("-finalTextOut.ts"));
+    const qint64 mediaMs = clipMediaMs.value(joined);
+    if (!runFfmpeg(args, output, QStringLiteral("_errOut_playlistTitle"), mediaMs))
+        return false;
+    clipMediaMs.insert(output, mediaMs);
+    mergeList->append(output);
+    QFile::remove(joined);
+    clipMediaMs.remove(joined);
+    return true;
 }

@@ -22,7 +22,7 @@ kespCVideoPlayerStateModel::kespCVideoPlayerStateModel(VideoPlayerType type) : Q
     m_muteTimer = new QTimer(this);
     m_muteTimer->setInterval(1000);
     m_muteTimer->setSingleShot(true);
-    connect(m_muteTimer, SIGNAL(timeout()), this, SLOT(on_muteTimerFire()));
+    connect(m_muteTimer, &QTimer::timeout, this, &kespCVideoPlayerStateModel::on_muteTimerFire);
 
     m_liveEndTimer = new QTimer(this);
     m_liveEndTimer->setInterval(2000);

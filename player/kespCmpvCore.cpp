@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QThread>
 #include <QTime>
 #include <QUrl>
@@ -928,7 +930,12 @@ void kespCmpvObject::setTimeSync(qint64 ms)
         return;
     const QVariantList params{QStringLiteral("seek"), double(ms) / 1000.0, QStringLiteral("absolute"),
                               QStringLiteral("exact")};
-    m_ctrl->command(QVariant(params));
+    // Handed to libmpv straight from this thread, so that it does not wait
+    // behind queued commands, but without waiting for the answer: while a new
+    // file starts, libmpv's core can be waiting for its video output, which
+    // waits for this thread to render, and a blocking call would stall both
+    // until libmpv gives up after 200 ms.
+    m_ctrl->commandAsync(QVariant(params), nullptr);
 }
 
 void kespCmpvObject::seek(double amount, bool exact)
@@ -1277,6 +1284,7 @@ kespCmpvGlWidget::kespCmpvGlWidget(kespCmpvObject* cmpv, QWidget* parent)
     if (m_cmpv) {
         connect(m_cmpv, &kespCmpvObject::playbackStarted, this, &kespCmpvGlWidget::self_playbackStarted);
         connect(m_cmpv, &kespCmpvObject::playbackFinished, this, &kespCmpvGlWidget::self_playbackFinished);
+        connect(m_cmpv, &kespCmpvObject::playbackLoading, this, &kespCmpvGlWidget::self_playbackLoading);
     }
     setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -1313,8 +1321,21 @@ void kespCmpvGlWidget::releaseRenderContext(bool resumeLater)
     m_resumeAt = resumeLater && m_cmpv && m_cmpv->getTotalPlaybackTime() > 0 ? m_cmpv->getAccuratePlayBackTime() : -1;
     mpv_render_context_free(m_renderContext);
     m_renderContext = nullptr;
+    m_swapOwed = false;
+    // Belongs to the OpenGL context, like libmpv's own objects.
+    delete m_hiddenFbo;
+    m_hiddenFbo = nullptr;
     if (haveContext)
         doneCurrent();
+}
+
+void kespCmpvGlWidget::resumeWhenReady(qint64 position)
+{
+    if (m_renderContext && m_cmpv) {
+        m_cmpv->reinitPlayback(position);
+        return;
+    }
+    m_resumeAt = position;
 }
 
 void* kespCmpvGlWidget::get_proc_address(void* ctx, const char* name)
@@ -1386,6 +1407,8 @@ void kespCmpvGlWidget::on_screenChanged()
 void kespCmpvGlWidget::paintGL()
 {
     if (m_drawLogo || !m_renderContext) {
+        if (m_renderContext)
+            takeHiddenFrame();
         if (m_logo)
             m_logo->paintGL(this);
         return;
@@ -1397,7 +1420,28 @@ void kespCmpvGlWidget::paintGL()
                               {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                               {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(m_renderContext, params);
+    m_swapOwed = true;
     afterGL();
+}
+
+void kespCmpvGlWidget::takeHiddenFrame()
+{
+    // While the logo shows, libmpv's video output still hands over frames
+    // (the last one of a file that ended, the first ones of the next file)
+    // and waits up to 200 ms for each to be rendered and its swap reported
+    // before it goes on. Rendered into a small framebuffer of our own, the
+    // frame is taken without being seen, and the logo stays on screen.
+    if (!(mpv_render_context_update(m_renderContext) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    if (!m_hiddenFbo)
+        m_hiddenFbo = new QOpenGLFramebufferObject(16, 16);
+    mpv_opengl_fbo fbo{int(m_hiddenFbo->handle()), m_hiddenFbo->width(), m_hiddenFbo->height(), 0};
+    mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_renderContext, params);
+    mpv_render_context_report_swap(m_renderContext);
+    m_hiddenSinceLoading = true;
+    // Back to the widget's own framebuffer for the logo.
+    context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
 }
 
 void kespCmpvGlWidget::beforeGL()
@@ -1453,20 +1497,33 @@ void kespCmpvGlWidget::maybeUpdate()
     makeCurrent();
     paintGL();
     context()->swapBuffers(context()->surface());
-    if (!m_drawLogo && m_renderContext)
-        mpv_render_context_report_swap(m_renderContext);
+    self_frameSwapped();
     doneCurrent();
 }
 
 void kespCmpvGlWidget::self_frameSwapped()
 {
-    if (!m_drawLogo && m_renderContext)
+    // Every frame rendered on screen is answered, also one whose swap comes
+    // after the logo took over: libmpv waits for the report.
+    if (m_swapOwed && m_renderContext)
         mpv_render_context_report_swap(m_renderContext);
+    m_swapOwed = false;
 }
 
 void kespCmpvGlWidget::self_playbackStarted()
 {
     m_drawLogo = false;
+    // The new file's first frame can come before the news that it has
+    // loaded and then went out of sight; shown again now, it does not wait
+    // for the next frame (a paused file has none).
+    if (m_hiddenSinceLoading)
+        update();
+    m_hiddenSinceLoading = false;
+}
+
+void kespCmpvGlWidget::self_playbackLoading()
+{
+    m_hiddenSinceLoading = false;
 }
 
 void kespCmpvGlWidget::self_playbackFinished()

@@ -32,6 +32,7 @@
 
 class QLayout;
 class QMainWindow;
+class QOpenGLFramebufferObject;
 class QThread;
 class QUrl;
 class kespCDrawingAnimation;
@@ -413,6 +414,10 @@ public:
     // Whether libmpv renders into this widget; false until the first
     // initializeGL and after a refused render context (then the logo stays).
     bool hasRenderContext() const { return m_renderContext != nullptr; }
+    // Takes the facade's file up again at the position (ms) once this widget
+    // can render, at once when it already can: a file loaded before the
+    // render context exists plays without picture.
+    void resumeWhenReady(qint64 position);
     bool drawsLogo() const { return m_drawLogo; }
     QString timeText() const { return m_timeText; }
     QString categoryText() const { return m_categoryText; }
@@ -449,18 +454,26 @@ private slots:
     void self_frameSwapped();
     void self_playbackStarted();
     void self_playbackFinished();
+    void self_playbackLoading();
     void on_deleteAnimation();
 
 private:
     // Frees libmpv's render context with our OpenGL context current; with
     // resumeLater, the file playing is taken up again by the next one.
     void releaseRenderContext(bool resumeLater);
+    // Renders a frame libmpv hands over while the logo shows, out of sight.
+    void takeHiddenFrame();
     void generateTimeString();
     void afterGL();
     void beforeGL();
     void applyThrottle(int msec);
 
     mpv_render_context* m_renderContext = nullptr;
+    QOpenGLFramebufferObject* m_hiddenFbo = nullptr;
+    // A frame rendered on screen whose swap libmpv has not been told of.
+    bool m_swapOwed = false;
+    // A frame was taken out of sight since the current file began to load.
+    bool m_hiddenSinceLoading = false;
     // Where to take the file up again once a render context replaces one
     // that went with its OpenGL context; -1: nothing to take up.
     qint64 m_resumeAt = -1;

@@ -126,7 +126,7 @@ void TestGuard::killedInstanceDoesNotBlock()
     if (guardBeforeKill)
         next.reset(new kespCSingleApplication(key));
     ::kill(pid_t(holder->processId()), SIGKILL);
-    QVERIFY(holder->waitForFinished(5000));
+    QVERIFY(holder->state() == QProcess::NotRunning || holder->waitForFinished(5000));
     if (!guardBeforeKill)
         next.reset(new kespCSingleApplication(key));
     QVERIFY(next->tryToRun());
@@ -142,7 +142,7 @@ void TestGuard::constructorClearsLeftover()
     QProcess* holder = startHolder(key);
     QCOMPARE(holder->readAll().trimmed(), QByteArray("running"));
     ::kill(pid_t(holder->processId()), SIGKILL);
-    QVERIFY(holder->waitForFinished(5000));
+    QVERIFY(holder->state() == QProcess::NotRunning || holder->waitForFinished(5000));
     // The killed instance's segment outlives it (a create finds it without
     // attaching, which would clear it)...
     const QString segmentKey = kespCSingleApplication::generateKeyHash(key, "_sharedmemKey");
@@ -162,9 +162,13 @@ void TestGuard::otherProcessRefused()
     kespCSingleApplication first(key);
     QVERIFY(first.tryToRun());
     QProcess* other = startHolder(key);
-    QVERIFY(other->waitForFinished(10000));
+    // waitForReadyRead in startHolder may already have seen the end, and
+    // waitForFinished is false for a process that has ended.
+    const bool finished = other->state() == QProcess::NotRunning || other->waitForFinished(10000);
+    const QByteArray said = other->readAll().trimmed();
+    QVERIFY2(finished, said.constData());
     QCOMPARE(other->exitCode(), 3);
-    QCOMPARE(other->readAll().trimmed(), QByteArray("refused"));
+    QCOMPARE(said, QByteArray("refused"));
 }
 
 void TestGuard::brokenGuardStartsAnyway()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 class TestSafePaths : public QObject
 {
@@ -11,6 +12,7 @@ private slots:
     void localPath_data();
     void localPath();
     void freeFileName();
+    void deliverCopyNeverReplaces();
     void filterEscaping_data();
     void filterEscaping();
 };
@@ -57,6 +59,46 @@ void TestSafePaths::freeFileName()
     // A dangling link is taken: writing there would follow it.
     QVERIFY(QFile::link(folder + "/nirgends", folder + "/bild_1.png"));
     QCOMPARE(kespCSafePaths::freeFileName(wanted), folder + "/bild_2.png");
+}
+
+void TestSafePaths::deliverCopyNeverReplaces()
+{
+    const QString dir = kespTestRoot() + "/deliver";
+    QVERIFY(QDir().mkpath(dir));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QString finished = dir + "/finished.tmp";
+    QVERIFY(write(finished, "new video"));
+
+    // A free name is taken as it is.
+    const QString first = kespCSafePaths::deliverCopy(finished, dir + "/Angriff.mp4");
+    QCOMPARE(first, dir + "/Angriff.mp4");
+
+    // A taken name keeps the old file and gets a stamp after its first stem,
+    // then a counter when the stamped name is taken too.
+    QVERIFY(write(dir + "/Szene.clip.mp4", "old"));
+    const QString stamped = kespCSafePaths::deliverCopy(finished, dir + "/Szene.clip.mp4");
+    QVERIFY2(QRegularExpression("/Szene-\\d{8}T\\d{6}\\.clip\\.mp4$").match(stamped).hasMatch(), qPrintable(stamped));
+    const QString again = kespCSafePaths::deliverCopy(finished, dir + "/Szene.clip.mp4");
+    QVERIFY(!again.isEmpty());
+    QVERIFY(again != stamped);
+    QFile old(dir + "/Szene.clip.mp4");
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    for (const QString& path : {first, stamped, again}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new video"));
+    }
+
+    // Nothing to deliver, or nowhere to put it: empty, and no file is made.
+    QVERIFY(write(dir + "/empty.tmp", ""));
+    QVERIFY(kespCSafePaths::deliverCopy(dir + "/empty.tmp", dir + "/leer.mp4").isEmpty());
+    QVERIFY(!QFileInfo::exists(dir + "/leer.mp4"));
+    QVERIFY(kespCSafePaths::deliverCopy(dir + "/missing.tmp", dir + "/fehlt.mp4").isEmpty());
+    QVERIFY(kespCSafePaths::deliverCopy(finished, dir + "/no/such/folder/x.mp4").isEmpty());
 }
 
 void TestSafePaths::filterEscaping_data()

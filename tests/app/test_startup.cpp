@@ -39,6 +39,7 @@ static int runChild(int argc, char** argv)
 
     QJsonObject o;
     o["pendingAfterStart"] = app->pendingFile();
+    o["handedAtStart"] = app->handedFile();
     o["organisation"] = QCoreApplication::organizationName();
     o["application"] = QCoreApplication::applicationName();
     o["display"] = QGuiApplication::applicationDisplayName();
@@ -52,6 +53,7 @@ static int runChild(int argc, char** argv)
     QFileOpenEvent later(QStringLiteral("relative/later.mp4"));
     o["laterHandled"] = app->event(&later);
     o["pendingAfterLater"] = app->pendingFile();
+    o["handedLater"] = app->handedFile();
     // ...and an empty one clears the pending file and goes on to Qt.
     QFileOpenEvent empty{QString()};
     app->event(&empty);
@@ -118,8 +120,9 @@ void TestStartup::startup()
     QFETCH(QString, pending);
     const QJsonObject o = runChildProcess(events, argument);
     QVERIFY(!o.isEmpty());
-    // The player does not exist yet, so the file waits.
-    QCOMPARE(o["pendingAfterStart"].toString(), pending);
+    // The file waited for the view and went to it once it was there.
+    QCOMPARE(o["pendingAfterStart"].toString(), QString());
+    QCOMPARE(o["handedAtStart"].toString(), pending);
     QCOMPARE(o["organisation"].toString(), QString("velmora"));
     QCOMPARE(o["application"].toString(), QString("kespOrbel"));
     QCOMPARE(o["display"].toString(), QString("kespOrbel"));
@@ -129,7 +132,8 @@ void TestStartup::startup()
     QVERIFY(o["maximized"].toBool());
     QVERIFY(o["workFolder"].toBool());
     QVERIFY(o["laterHandled"].toBool());
-    QCOMPARE(o["pendingAfterLater"].toString(), QDir::currentPath() + "/relative/later.mp4");
+    QCOMPARE(o["pendingAfterLater"].toString(), QString());
+    QCOMPARE(o["handedLater"].toString(), QDir::currentPath() + "/relative/later.mp4");
     QCOMPARE(o["pendingAfterEmpty"].toString(), QString());
 }
 

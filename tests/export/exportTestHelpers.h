@@ -12,6 +12,7 @@
 #include "kespTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 // Playlists of scenes of one clip, as the main view builds them for a
@@ -87,6 +88,27 @@ inline QStringList kespWorkFolderEntries()
     for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
         entries << info.fileName();
     return entries;
+}
+
+// A stand-in program for KESP_FFMPEG / KESP_FFPROBE: a shell script with
+// the body, in which "@REAL@" names the real program.
+inline QString kespStandInProgram(const QString &name, const QString &body, const QString &real, bool executable = true)
+{
+    const QString folder = kespTestRoot() + QStringLiteral("/standins");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/") + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QString text = body;
+    text.replace(QLatin1String("@REAL@"), real);
+    file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
+    file.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    file.setPermissions(permissions);
+    return path;
 }
 
 #endif // EXPORTTESTHELPERS_H

@@ -1,12 +1,15 @@
 // The export service's rules that need no ffmpeg run: time arguments, the
 // progress steps of a title card, scenes and playlists that cannot be
-// exported, and the project entry that has no modes yet.
+// exported, and project exports that end before any ffmpeg run.
 #include "exportTestHelpers.h"
 
 #include "kespCExportSzeneInfoParams.h"
 #include "kespCToolResolver.h"
 
 #include <QRegularExpression>
+
+#include <memory>
+#include <vector>
 
 namespace {
 // An ffmpeg that only notes that it was started.
@@ -39,7 +42,8 @@ private slots:
     void timeArguments();
     void nothingToExport_data();
     void nothingToExport();
-    void projectEntryFailsCleanly();
+    void projectWithoutWork_data();
+    void projectWithoutWork();
 
 private:
     QString m_ffmpeg;
@@ -118,20 +122,70 @@ void TestExportService::nothingToExport()
     QVERIFY(exportFoldersLeft().isEmpty());
 }
 
-void TestExportService::projectEntryFailsCleanly()
+void TestExportService::projectWithoutWork_data()
 {
-    kespExportFixture scene(kespTestRoot() + QStringLiteral("/clip.mp4"));
-    QList<kespIPlaylist *> playlists{scene.playlist};
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("playlists");
+    QTest::addColumn<bool>("target");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QStringList>("folders");
+    // "null": no list; "": an empty list; "e": a playlist without scenes;
+    // "0": a null entry.
+    QTest::newRow("one file, no list") << 0 << "null" << true << false << QStringList();
+    QTest::newRow("one file, empty list") << 0 << "" << true << false << QStringList();
+    QTest::newRow("one file, only empty playlists") << 0 << "e0e" << true << false << QStringList();
+    QTest::newRow("one file, no target") << 0 << "e" << false << false << QStringList();
+    QTest::newRow("per chapter, no list") << 1 << "null" << true << false << QStringList();
+    QTest::newRow("per chapter, empty list") << 1 << "" << true << true << QStringList();
+    QTest::newRow("per chapter, empty playlist") << 1 << "e" << true << false << QStringList();
+    QTest::newRow("per chapter, no target") << 1 << "" << false << false << QStringList();
+    QTest::newRow("per scene, no list") << 2 << "null" << true << false << QStringList();
+    QTest::newRow("per scene, empty playlists") << 2 << "e0e" << true << true << QStringList({"Kapitel 1", "Kapitel 3"});
+    QTest::newRow("mode 3 is per scene") << 3 << "e" << true << true << QStringList({"Kapitel 1"});
+    QTest::newRow("mode -1 is per scene") << -1 << "e" << true << true << QStringList({"Kapitel 1"});
+}
+
+void TestExportService::projectWithoutWork()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, playlists);
+    QFETCH(bool, target);
+    QFETCH(bool, succeeds);
+    QFETCH(QStringList, folders);
+    const QString folder = kespTestRoot() + QStringLiteral("/project-") + QString::number(qHash(QTest::currentDataTag()));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    kespCVideo video(kespTestRoot() + QStringLiteral("/clip.mp4"));
+    std::vector<std::unique_ptr<kespCPlaylist>> owned;
+    QList<kespIPlaylist *> list;
+    for (int i = 0; i < playlists.size(); ++i) {
+        if (playlists.at(i) == QLatin1Char('0')) {
+            list << nullptr;
+            continue;
+        }
+        owned.emplace_back(new kespCPlaylist(i + 1, QStringLiteral("Kapitel %1").arg(i + 1), &video,
+                                             new QList<kespITagElement *>()));
+        list << owned.back().get();
+    }
+    const QString out = !target ? QString() : mode == 0 ? folder + QStringLiteral("/project.mp4") : folder + QStringLiteral("/out");
     kespCPlaylistExportParams params;
     // The service owns the overlay parameters and the category list in them.
     auto *info = new kespCExportSzeneInfoParams(3000, true, true, true, 1, new QList<kespICategory *>());
-    auto *service = new kespCStableExportService(&playlists, kespTestRoot() + QStringLiteral("/project.mp4"), &params, 0,
-                                                 -1, -1, QString(), QString(), false, nullptr, info);
+    auto *title = new kespCPlaylistTitle(QStringLiteral("Saison"), QString(), 2000, QStringLiteral("white"),
+                                         QStringLiteral("center"), QStringLiteral("center"), QString());
+    auto *service = new kespCStableExportService(playlists == QLatin1String("null") ? nullptr : &list, out, &params, mode,
+                                                 3000, 1000, QString(), QString(), true, title, info);
     const kespExportRun run = kespRunExport(*service);
     delete service;
-    QVERIFY(!run.result);
-    QCOMPARE(run.events, QStringList({"finished", "fail"}));
+    delete title;
+    QCOMPARE(run.result, succeeds);
+    QCOMPARE(run.events, QStringList({"finished", succeeds ? "success" : "fail"}));
+    QVERIFY(!QFileInfo::exists(m_ffmpeg + QStringLiteral(".ran")));
     QVERIFY(exportFoldersLeft().isEmpty());
+    if (mode == 0 || !target)
+        return;
+    const QStringList made = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(made, folders);
 }
 
 KESP_TEST_MAIN(TestExportService)

@@ -8,30 +8,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-namespace {
-const char *REAL = "@REAL@";
-
-// A stand-in program; "@REAL@" in the body names the real program.
-QString standIn(const QString &name, const QString &body, const QString &real, bool executable = true)
-{
-    const QString folder = kespTestRoot() + QStringLiteral("/standins");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/") + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    QString text = body;
-    text.replace(QLatin1String(REAL), real);
-    file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
-    file.close();
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    file.setPermissions(permissions);
-    return path;
-}
-}
-
 class TestExportServiceFaults : public QObject
 {
     Q_OBJECT
@@ -115,7 +91,7 @@ void TestExportServiceFaults::faultEndsInFailure()
     const QString name = program + QStringLiteral("-") + QString::number(qHash(QString(QTest::currentDataTag())));
     const QString path = body.isEmpty()
                              ? kespTestRoot() + QStringLiteral("/standins/none")
-                             : standIn(name, body, program == QLatin1String("ffmpeg") ? m_realFfmpeg : m_realFfprobe,
+                             : kespStandInProgram(name, body, program == QLatin1String("ffmpeg") ? m_realFfmpeg : m_realFfprobe,
                                        executable);
     QVERIFY(!path.isEmpty());
     qputenv(program == QLatin1String("ffmpeg") ? "KESP_FFMPEG" : "KESP_FFPROBE", path.toLocal8Bit());

@@ -80,6 +80,7 @@ private slots:
     void transport();
     void pendingStartPosition();
     void throttledPosition();
+    void newFileWhileLogoShows();
     void renderWidgetGoesFirst();
     void movedToAnotherWindow();
     void destroyWhilePlaying_data();
@@ -256,6 +257,66 @@ void TestMpvPlayback::throttledPosition()
     QVERIFY2((seen.size() - 1) * 83 <= span + 83,
              qPrintable(QStringLiteral("%1 in %2 ms").arg(seen.size()).arg(span)));
     QVERIFY2(seen.size() < 100, qPrintable(QString::number(seen.size()))); // 4 s at 25 fps: 100 frames
+}
+
+void TestMpvPlayback::newFileWhileLogoShows()
+{
+    // Between two files the logo shows while libmpv's video output still
+    // hands over frames and waits for each to be rendered and reported; a
+    // frame left waiting costs 200 ms before the next file goes on, and
+    // libmpv says so in a verbose log line. Positions are read from the
+    // facade's cache here: a blocking read while libmpv waits for the video
+    // output would make a wait of its own.
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    QStringList stuck;
+    QString phase;
+    connect(p.cmpv->controller(), &kespCmpvController::logMessageByParts, p.cmpv,
+            [&](QString prefix, QString, QString text) {
+                if (text.contains(QLatin1String("not being called")))
+                    stuck << phase + QStringLiteral(": ") + prefix + QStringLiteral(" ") + text.trimmed();
+            });
+    QMetaObject::invokeMethod(p.cmpv->controller(), "setLogLevel", Qt::BlockingQueuedConnection,
+                              Q_ARG(QString, QStringLiteral("v")));
+    QSignalSpy started(p.cmpv, &kespCmpvObject::playbackStarted);
+    QSignalSpy finished(p.cmpv, &kespCmpvObject::playbackFinished);
+
+    // A file shown paused, then the next ones.
+    phase = QStringLiteral("first file");
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0 && p.centreIs(Qt::red), kWait);
+    // The first frames compile the renderer's shaders, which takes Mesa's
+    // software renderer about as long as libmpv waits: only what follows counts.
+    QTest::qWait(300);
+    stuck.clear();
+    for (int i = 0; i < 3; ++i) {
+        const QString next = copyOfClip(QStringLiteral("next%1.mp4").arg(i));
+        phase = QStringLiteral("next file %1").arg(i);
+        started.clear();
+        p.cmpv->loadVideo(next, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getCurrentPlayBackTime(), qint64(3000), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+        p.cmpv->setTime(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    }
+
+    // A file played to its end (logo up), then the next one.
+    phase = QStringLiteral("to the end");
+    finished.clear();
+    p.cmpv->setTime(3500);
+    p.cmpv->play();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0 && p.gl->drawsLogo(), kWait);
+    QTest::qWait(300);
+    QVERIFY(p.centreIs(Qt::white)); // the logo, not a frame taken meanwhile
+    phase = QStringLiteral("after the end");
+    started.clear();
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(copyOfClip(QStringLiteral("after_end.mp4")));
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0 && p.centreIs(Qt::red), kWait);
+    QTest::qWait(300); // late log lines
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QLatin1Char('\n'))));
 }
 
 void TestMpvPlayback::renderWidgetGoesFirst()

@@ -75,7 +75,8 @@ public:
     void connectPlayerToStateModel() override
     {
         calls << QStringLiteral("connectPlayerToStateModel");
-        QObject::connect(this, SIGNAL(positionChanged(int)), m_model, SLOT(tickChanged(int)));
+        QObject::connect(this, &FakePlayer::positionChanged, m_model,
+                         qOverload<int>(&kespCVideoPlayerStateModel::tickChanged));
     }
     void setMuted(bool yes) override
     {

@@ -1,0 +1,141 @@
+// The earlier export services with broken stand-ins for ffmpeg and ffprobe
+// (through KESP_FFMPEG / KESP_FFPROBE): every fault ends in failSignal()
+// within a bounded time, with no target file and the work folder as before.
+#include "earlierTestHelpers.h"
+
+#include <QElapsedTimer>
+
+namespace {
+const char *REAL = "@REAL@";
+// Writes half a file at the output (the last argument) and fails.
+const char *PARTIAL = "eval out=\\${$#}\nprintf partial > \"${out#file:}\"\nexit 1";
+}
+
+class TestEarlierExportFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void faultEndsInFailure_data();
+    void faultEndsInFailure();
+
+private:
+    QString m_clip;
+};
+
+void TestEarlierExportFaults::initTestCase()
+{
+    QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
+    kespClipSpec spec;
+    spec.seconds = 2.0;
+    m_clip = kespMakeClip(kespTestRoot(), spec);
+    QVERIFY(!m_clip.isEmpty());
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
+}
+
+void TestEarlierExportFaults::cleanup()
+{
+    qunsetenv("KESP_FFMPEG");
+    qunsetenv("KESP_FFPROBE");
+    kespCToolResolver::resetCache();
+}
+
+void TestEarlierExportFaults::faultEndsInFailure_data()
+{
+    QTest::addColumn<QString>("service"); // "marn" or "mpeg1"
+    QTest::addColumn<QString>("program"); // "ffmpeg" or "ffprobe"
+    QTest::addColumn<QString>("body");    // empty: no such program
+    QTest::addColumn<QString>("steps");   // what the playlist asks for beyond the cut: "slow", "title", "convert"
+
+    const QString partial = QString::fromLatin1(PARTIAL);
+    for (const char *service : {"marn", "mpeg1"}) {
+        QTest::addRow("%s: ffmpeg exits with 1", service) << service << "ffmpeg" << "exit 1" << "";
+        QTest::addRow("%s: ffmpeg crashes", service) << service << "ffmpeg" << "kill -SEGV $$" << "";
+        // The question for libx264 has its own bound (10 s); the runs
+        // hang.
+        QTest::addRow("%s: ffmpeg hangs", service)
+            << service << "ffmpeg" << "case \"$*\" in *-encoders*) exit 0;; esac\nexec sleep 600" << "";
+        QTest::addRow("%s: ffmpeg exits with 0 and writes nothing", service) << service << "ffmpeg" << "exit 0" << "";
+        QTest::addRow("%s: ffmpeg writes half a file and exits with 1", service) << service << "ffmpeg" << partial << "";
+        QTest::addRow("%s: ffmpeg missing", service) << service << "ffmpeg" << QString() << "";
+        // The finished video cannot be read back.
+        QTest::addRow("%s: ffprobe exits with 1", service) << service << "ffprobe" << "exit 1" << "";
+    }
+    // Later steps fail after real ones have filled the export folder.
+    auto later = [](const QString &pattern, const QString &fault) {
+        return QStringLiteral("case \"$*\" in %1) %2;; esac\nexec @REAL@ \"$@\"").arg(pattern, fault);
+    };
+    QTest::newRow("marn: slow motion hangs") << "marn" << "ffmpeg" << later("*setpts=*", "exec sleep 600") << "slow";
+    QTest::newRow("marn: scene join crashes")
+        << "marn" << "ffmpeg" << later("*mergePlaylistSzenes*", "kill -SEGV $$") << "";
+    QTest::newRow("marn: title rest writes nothing") << "marn" << "ffmpeg" << later("*finalVideoOut*", "exit 0") << "title";
+    QTest::newRow("marn: conversion exits with 1") << "marn" << "ffmpeg" << later("*encodedExport*", "exit 1") << "convert";
+    QTest::newRow("mpeg1: second cut crashes")
+        << "mpeg1" << "ffmpeg" << later("*tempOut0.mp4*out0.mpg", "kill -SEGV $$") << "";
+    QTest::newRow("mpeg1: slow motion hangs") << "mpeg1" << "ffmpeg" << later("*setpts=*", "exec sleep 600") << "slow";
+    QTest::newRow("mpeg1: title writes nothing") << "mpeg1" << "ffmpeg" << later("*drawtext*", "exit 0") << "title";
+    QTest::newRow("mpeg1: conversion writes half a file")
+        << "mpeg1" << "ffmpeg" << later("*encodedExport*", partial) << "";
+}
+
+void TestEarlierExportFaults::faultEndsInFailure()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, program);
+    QFETCH(QString, body);
+    QFETCH(QString, steps);
+
+    const QString name = program + QStringLiteral("-") + QString::number(qHash(QString(QTest::currentDataTag())));
+    QString path = kespTestRoot() + QStringLiteral("/standins/none");
+    if (!body.isEmpty()) {
+        QString text = body;
+        text.replace(QLatin1String(REAL), program == QLatin1String("ffmpeg") ? kespTestFfmpeg() : kespTestFfprobe());
+        path = kespStandIn(name, text);
+    }
+    QVERIFY(!path.isEmpty());
+    qputenv(program == QLatin1String("ffmpeg") ? "KESP_FFMPEG" : "KESP_FFPROBE", path.toLocal8Bit());
+    kespCToolResolver::resetCache();
+
+    const QString folder = kespFreshFolder(QStringLiteral("target-") + name);
+    const QStringList workBefore = kespWorkFolderEntries();
+    kespExportFixture scene(m_clip, {{500, 1000}});
+    scene.setParams(1, steps.contains(QLatin1String("slow")) ? 1 : 0, 0, false,
+                    kespIConstants::EXPORTVIDEOFORMAT(steps.contains(QLatin1String("convert")) ? 1 : 0), 8);
+    if (steps.contains(QLatin1String("title")))
+        scene.setTitle(QStringLiteral("Titel"), 1000);
+    kespCStableExportService::ChildTimeouts timeouts;
+    timeouts.baseMs = 1200;
+    timeouts.msPerMediaMs = 1;
+    timeouts.probeMs = 300;
+
+    QElapsedTimer clock;
+    clock.start();
+    kespEarlierRun run;
+    QString target;
+    if (service == QLatin1String("marn")) {
+        target = folder + (steps.contains(QLatin1String("convert")) ? QStringLiteral("/szene.avi") : QStringLiteral("/szene.mp4"));
+        kespCMarnExportService marn(*scene.playlist, target);
+        marn.setChildTimeouts(timeouts);
+        run = kespRunEarlier(marn);
+    } else {
+        target = folder + QStringLiteral("/szene.mpg");
+        kespCExportService mpeg1(target, *scene.playlist, kespIConstants::EXPORTVIDEOFORMAT(3), 4,
+                                 steps.contains(QLatin1String("title")) ? scene.playlist->getPlaylistTitle() : nullptr);
+        mpeg1.setChildTimeouts(timeouts);
+        run = kespRunEarlier(mpeg1);
+    }
+    const qint64 elapsed = clock.elapsed();
+
+    QVERIFY(!run.result);
+    QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"fail", "finished"}));
+    QVERIFY(!run.events.contains(QStringLiteral("success")));
+    QVERIFY(!run.events.contains(QStringLiteral("delivered")));
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ")));
+    QCOMPARE(kespWorkFolderEntries(), workBefore);
+}
+
+KESP_TEST_MAIN(TestEarlierExportFaults)
+#include "test_earlierexport_faults.moc"
