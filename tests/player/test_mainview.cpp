@@ -117,6 +117,9 @@ private:
     Model* model() const { return m_view->stateModel(); }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(m_window, Qt::Key(k), m); }
     bool waitPlaying(qint64 beyond);
+    // Playback reaches the scene's end and comes back to its start within
+    // a few seconds.
+    bool loopsBack(QPair<qint64, qint64> scene);
     // Marks a scene of about 1.2 s from now, as Return twice does.
     QPair<qint64, qint64> markScene();
     // E with the dialog answered by a user: name typed, then Return or
@@ -387,6 +390,22 @@ void TestMainView::drawingOnTheBoard()
     QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
 }
 
+bool TestMainView::loopsBack(QPair<qint64, qint64> scene)
+{
+    QElapsedTimer t;
+    t.start();
+    bool late = false;
+    while (t.elapsed() < 6000) {
+        const qint64 now = model()->getCurrentPlayBackTime();
+        if (now >= scene.second - 200)
+            late = true;
+        else if (late && now >= scene.first && now < scene.first + 800)
+            return true;
+        QTest::qWait(40);
+    }
+    return false;
+}
+
 QPair<qint64, qint64> TestMainView::markScene()
 {
     // After a dialog the main window takes the keys again.
@@ -440,6 +459,8 @@ void TestMainView::exportScene()
     const QPair<qint64, qint64> scene = markScene();
     QCOMPARE(m_view->controlWidget()->getTagButtonState(), kespCEasyPlayerControlWidget::TAG_SZENE);
     QVERIFY(scene.second - scene.first >= 1200);
+    // The scene loops: past its end playback jumps back to its start.
+    QVERIFY(loopsBack(scene));
 
     const qint64 expected = exportWithDialog(QStringLiteral("Szene eins"), true, QStringLiteral("mainview_exportdialog"));
     QVERIFY(expected > 0);
@@ -468,6 +489,10 @@ void TestMainView::exportScene()
     QVERIFY(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QTRY_COMPARE(m_view->runningExports(), 0);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // The scene is still marked and loops on.
+    key(Qt::Key_Space);
+    QVERIFY(loopsBack(scene));
 }
 
 void TestMainView::exportCancelled()
@@ -514,7 +539,10 @@ void TestMainView::exportFails()
 void TestMainView::separateWindow()
 {
     QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const QPair<qint64, qint64> scene = markScene();
     key(Qt::Key_B);
+    // The same player goes on in the other window, the scene loops there.
+    QVERIFY(loopsBack(scene));
     QVERIFY(m_view->player()->isPlayerSeparated());
     QCOMPARE(m_view->controlWidget()->beamerButton()->iconType(), kespIIconFactory::BEAMEROFFICON);
     QVERIFY(m_view->player()->separationWindow());
@@ -527,6 +555,7 @@ void TestMainView::separateWindow()
     key(Qt::Key_B);
     QVERIFY(!m_view->player()->isPlayerSeparated());
     QCOMPARE(m_view->controlWidget()->beamerButton()->iconType(), kespIIconFactory::BEAMERONICON);
+    QVERIFY(loopsBack(scene));
     if (model()->getState() != Model::PLAYING)
         key(Qt::Key_Space);
     QVERIFY(waitPlaying(0));
