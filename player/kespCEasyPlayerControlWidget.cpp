@@ -340,6 +340,10 @@ void kespCEasyPlayerControlWidget::openVideo(const QString& path)
 {
     m_videos.push_back(std::make_unique<kespCVideo>(path));
     m_model.setCurrentVideo(m_videos.back().get());
+    // The new video starts at its beginning: until the player reports, the
+    // model would keep the old video's position for marks, seeks and the
+    // time shown.
+    m_model.tickChanged(qint64(0));
 }
 
 void kespCEasyPlayerControlWidget::loadVideo()

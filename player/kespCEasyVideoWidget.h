@@ -55,6 +55,8 @@ public:
     bool isTacticsModeOn() const { return m_tacticsMode; }
     // The window shortcuts in the order they are made.
     QList<QShortcut*> shortcuts() const { return m_shortcuts; }
+    // Drawings the player reported, not yet handed to an exported scene.
+    int collectedDrawings() const { return m_drawings ? m_drawings->size() : 0; }
     // Exports still running (service working or its result not closed yet).
     int runningExports() const { return m_exports.size(); }
 

@@ -7,6 +7,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "kespCConfig.h"
 #include "kespCDrawMainControlBar.h"
+#include "kespCDrawingObject.h"
 #include "kespCEasyController.h"
 #include "kespCEasyDataModel.h"
 #include "kespCEasyPlayerControlWidget.h"
@@ -106,9 +107,11 @@ private slots:
     void wheelScrubs();
     void drawing();
     void tacticBoard();
+    void openingEndsDrawing();
     void drawingOnTheBoard();
     void exportScene();
     void exportCancelled();
+    void exportCancelledWhileRunning();
     void exportFails();
     void separateWindow();
     void closingEndsEverything();
@@ -406,6 +409,23 @@ bool TestMainView::loopsBack(QPair<qint64, qint64> scene)
     return false;
 }
 
+void TestMainView::openingEndsDrawing()
+{
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    // Another video, opened by path while drawing: drawing ends in the view too.
+    const QString other = kespTestRoot() + QStringLiteral("/videos/zweites.mov");
+    QVERIFY(QFile::copy(m_clip, other));
+    m_view->playVideoFile(other);
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
+    QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
+    QVERIFY(!m_view->player()->videoWidget()->isPainting());
+    QCOMPARE(m_view->controlWidget()->getCurrentVideo(), other);
+    QVERIFY(waitPlaying(300));
+
+}
+
 QPair<qint64, qint64> TestMainView::markScene()
 {
     // After a dialog the main window takes the keys again.
@@ -497,7 +517,15 @@ void TestMainView::exportScene()
 
 void TestMainView::exportCancelled()
 {
-    markScene();
+    const QPair<qint64, qint64> scene = markScene();
+    // A drawing inside the scene goes into the scene (and with it), one
+    // outside stays with the view.
+    kespIVideo* video = model()->getCurrentVideo();
+    emit m_view->player()->newDrawingObject_signal(
+        new kespCDrawingObject(video, QString(), scene.first + 100, 300, false));
+    emit m_view->player()->newDrawingObject_signal(
+        new kespCDrawingObject(video, QString(), scene.second + 2000, 300, false));
+    QCOMPARE(m_view->collectedDrawings(), 2);
     const QStringList before = QDir(QDir::homePath() + QStringLiteral("/Videos")).entryList(QDir::Files);
     QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen"), false) > 0);
     QCOMPARE(m_view->runningExports(), 0);
@@ -505,6 +533,34 @@ void TestMainView::exportCancelled()
     QCOMPARE(QDir(QDir::homePath() + QStringLiteral("/Videos")).entryList(QDir::Files), before);
     // The scene stays marked for another try.
     QCOMPARE(m_view->controlWidget()->getTagButtonState(), kespCEasyPlayerControlWidget::TAG_SZENE);
+    QCOMPARE(m_view->collectedDrawings(), 1);
+}
+
+void TestMainView::exportCancelledWhileRunning()
+{
+    markScene();
+    QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen zwei"), true) > 0);
+    kespCExportProgressWidget* progress = visibleProgress();
+    QVERIFY(progress);
+    // "abbrechen" at once hides the dialog; it comes back with the outcome.
+    // The service reads the request between its steps: seen in time, the
+    // export ends without a file; a one-scene export may be past its last
+    // check, and then the file is there and the dialog says so.
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : progress->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("abbrechen"))
+            cancel = b;
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    const QString failed = QStringLiteral("Export abgebrochen oder");
+    const QString made = QStringLiteral("ExportVideo wurde erfolgreich erstellt.");
+    QTRY_VERIFY_WITH_TIMEOUT(visibleProgress()
+                                 && (texts(visibleProgress()).contains(failed) || texts(visibleProgress()).contains(made)),
+                             30000);
+    const bool exists = QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4"));
+    QCOMPARE(texts(visibleProgress()).contains(made), exists);
+    QTest::keyClick(visibleProgress(), Qt::Key_Escape);
+    QTRY_COMPARE(m_view->runningExports(), 0);
 }
 
 void TestMainView::exportFails()

@@ -427,7 +427,9 @@ void TestTransportBar::openByPath()
     QCOMPARE(rig.bar.getCurrentVideo(), QStringLiteral("/videos/spiel.MOV"));
     QCOMPARE(rig.bar.rateSlider()->value(), 4);
 
-    // A video opened while another plays fast starts at normal speed.
+    // A video opened while another plays fast starts at normal speed, and
+    // at its start at once, before the player reports.
+    rig.player.at(20000);
     rig.bar.rateSlider()->setValue(6);
     QCOMPARE(rig.player.rate, 2.0);
     rig.player.reset();
@@ -436,6 +438,8 @@ void TestTransportBar::openByPath()
     QCOMPARE(rig.bar.getCurrentVideo(), QStringLiteral("/videos/zwei.mp4"));
     QCOMPARE(rig.player.rates, QList<double>{1.0});
     QCOMPARE(rig.bar.appliedRateIndex(), 4);
+    QCOMPARE(rig.model->getCurrentPlayBackTime(), qint64(0));
+    QCOMPARE(rig.bar.timeField()->text(), QStringLiteral("0:00:00"));
 
     rig.player.reset();
     rig.bar.playInputVideoFile(QString());
