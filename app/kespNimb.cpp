@@ -7,19 +7,29 @@
 #include "kespCNimbConfig.h"
 #include "kespCNimbConfigLoader.h"
 #include "kespCSafePaths.h"
+#include "kespCSingleApplication.h"
+#include "kespCEasyVideoWidget.h"
 #include "kespIPathConfig.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QMainWindow>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 #include <clocale>
 
 namespace {
 int startupPumpMs = 500;
 void (*startupPumpHook)() = nullptr;
+// A path is short; anything longer is not from our second start.
+const int handOverLimit = 64 * 1024;
 }
 
 void kespNimb::setStartupPumpHook(void (*hook)())
@@ -44,7 +54,16 @@ kespNimb::kespNimb(int& argc, char** argv)
     setApplicationDisplayName(QStringLiteral("kespOrbel"));
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(2).arg(6).arg(29));
 
+    // Before the pump, so that a file a second start sends meanwhile waits
+    // as a file-open event would.
+    listenForSecondStarts();
+
     m_mainWindow = new QMainWindow(nullptr);
+    // A file from a second start brings the window to the front.
+    connect(this, &kespNimb::showUp, m_mainWindow, [this] {
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    });
     m_dataModel = new kespCEasyDataModel();
     m_controller = new kespCEasyController(m_dataModel);
 
@@ -67,10 +86,7 @@ kespNimb::kespNimb(int& argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, startupPumpMs);
 
     const kespIConstants::KESPSPORTS sport = getKespSports();
-    Q_UNUSED(sport);
-
-    // The main video view takes this place once the player exists.
-    m_mainVideoView = new QWidget(m_mainWindow);
+    m_mainVideoView = new kespCEasyVideoWidget(sport, m_dataModel, m_controller, m_mainWindow);
     m_mainWindow->setCentralWidget(m_mainVideoView);
     m_mainWindow->setMinimumSize(1024, 768);
     m_mainWindow->showMaximized();
@@ -92,9 +108,7 @@ kespNimb::kespNimb(int& argc, char** argv)
 
 kespNimb::~kespNimb()
 {
-    if (m_localServer)
-        m_localServer->close();
-    delete m_mainWindow;
+    closeDown();
     delete m_controller;
     // The data model owns neither configuration; nothing else uses them now.
     kespCNimbConfig* presets = nimbConfig();
@@ -116,10 +130,26 @@ kespCNimbConfig* kespNimb::nimbConfig() const
 
 void kespNimb::openPendingFile()
 {
-    // Until the player exists the file stays pending.
-    if (!m_viewReady || m_pendingFile.isEmpty())
+    // During start-up the file waits for the view.
+    if (!m_mainVideoView || m_pendingFile.isEmpty())
         return;
+    const QString file = m_pendingFile;
     m_pendingFile.clear();
+    m_handedFile = file;
+    m_mainVideoView->playVideoFile(file);
+}
+
+void kespNimb::closeDown()
+{
+    // The application object itself stays to the end of the process; what
+    // runs threads and holds files goes now: the view with the player and
+    // its libmpv thread (drawing ends, its grabbed frames go), and the
+    // socket of the hand-over.
+    if (m_localServer)
+        m_localServer->close();
+    delete m_mainWindow;
+    m_mainWindow = nullptr;
+    m_mainVideoView = nullptr;
 }
 
 bool kespNimb::event(QEvent* e)
@@ -164,10 +194,109 @@ kespIConstants::KESPSPORTS kespNimb::getKespSports() const
     return sport == kespIConstants::NOTDEFINED ? kespIConstants::HANDBALL : sport;
 }
 
+QString kespNimb::localServerName()
+{
+    // The runtime folder belongs to the user alone (mode 0700); without one
+    // the temporary folder takes the socket, which is then made user-only.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QString key = kespCSingleApplication::generateKeyHash(kespCSingleApplication::applicationKey(),
+                                                                QStringLiteral("_localServerKey"));
+    return folder + QStringLiteral("/kespOrbel-") + key.left(16);
+}
+
+void kespNimb::listenForSecondStarts()
+{
+    m_localServer = new QLocalServer(this);
+    m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_localServer, &QLocalServer::newConnection, this, &kespNimb::slotConnectionEstablished);
+    const QString name = localServerName();
+    if (!m_localServer->listen(name)) {
+        QLocalServer::removeServer(name);
+        if (!m_localServer->listen(name)) {
+            kespCLogService log;
+            log.createMessage(kespILogService::WARNING,
+                              QStringLiteral("Zweite Starts können keine Dateien übergeben: ")
+                                  + m_localServer->errorString());
+        }
+    }
+}
+
+bool kespNimb::handOverToRunningInstance(const QString& argument, int waitMs)
+{
+    kespCLogService log;
+    const QString local = kespCSafePaths::toLocalPath(argument);
+    if (local.isEmpty() || !QFileInfo(local).isFile()) {
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Keine vorhandene lokale Datei, nichts übergeben: ") + argument);
+        return false;
+    }
+    // The running instance may have the guard but not listen yet.
+    QElapsedTimer waited;
+    waited.start();
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(localServerName());
+        if (socket.waitForConnected(500))
+            break;
+        socket.abort();
+        if (waited.elapsed() >= waitMs) {
+            log.createMessage(kespILogService::WARNING,
+                              QStringLiteral("Laufende Instanz nicht erreichbar, Datei nicht übergeben: ") + local);
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    socket.write(local.toUtf8() + '\n');
+    bool sent = socket.waitForBytesWritten(2000);
+    while (sent && socket.bytesToWrite() > 0)
+        sent = socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(2000);
+    if (!sent)
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Datei konnte nicht übergeben werden: ") + socket.errorString());
+    return sent;
+}
+
 void kespNimb::slotConnectionEstablished()
 {
     if (!m_localServer)
         return;
-    m_localServer->nextPendingConnection();
+    while (QLocalSocket* connection = m_localServer->nextPendingConnection()) {
+        // The sender writes one line and goes; a connection that says
+        // nothing for long, or too much, is dropped.
+        auto* buffer = new QByteArray();
+        connect(connection, &QObject::destroyed, this, [buffer] { delete buffer; });
+        QTimer::singleShot(5000, connection, &QLocalSocket::abort);
+        connect(connection, &QLocalSocket::readyRead, this, [connection, buffer] {
+            buffer->append(connection->readAll());
+            if (buffer->size() > handOverLimit) {
+                buffer->clear();
+                connection->abort();
+            }
+        });
+        connect(connection, &QLocalSocket::disconnected, this, [this, connection, buffer] {
+            buffer->append(connection->readAll());
+            const QByteArray data = buffer->size() > handOverLimit ? QByteArray() : *buffer;
+            connection->deleteLater();
+            takeHandedOverFile(data);
+        });
+    }
+}
+
+void kespNimb::takeHandedOverFile(const QByteArray& data)
+{
+    const int end = data.indexOf('\n');
+    if (end <= 0)
+        return;
+    const QString path = QString::fromUtf8(data.left(end));
+    kespCLogService log;
+    log.createMessage(kespILogService::INFO, QStringLiteral("Datei von einem zweiten Start: ") + path);
+    // The same road as the desktop's open-file event; posted, so that it
+    // also waits for the view while start-up runs.
+    QCoreApplication::postEvent(this, new QFileOpenEvent(path));
     emit showUp();
 }

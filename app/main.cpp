@@ -14,8 +14,15 @@ int main(int argc, char* argv[])
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     kespCSingleApplication guard(kespCSingleApplication::applicationKey());
-    if (!guard.tryToRun())
+    if (!guard.tryToRun()) {
+        // The running instance opens a file given to this start; either way
+        // this start ends quietly.
+        if (argc > 1 && argv[1]) {
+            QCoreApplication messenger(argc, argv);
+            kespNimb::handOverToRunningInstance(QString::fromUtf8(argv[1]));
+        }
         return 0;
+    }
 
     qRegisterMetaType<kespCmpvController::PropertyList>("kespCmpvController::PropertyList");
     qRegisterMetaType<kespCmpvController::OptionList>("kespCmpvController::OptionList");
@@ -23,5 +30,7 @@ int main(int argc, char* argv[])
     qRegisterMetaType<uint64_t>("uint64_t");
 
     kespNimb* application = new kespNimb(argc, argv);
-    return application->exec();
+    const int status = application->exec();
+    application->closeDown();
+    return status;
 }

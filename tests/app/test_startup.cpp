@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QProcess>
 
+#include <tuple>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,7 @@ static int runChild(int argc, char** argv)
 
     QJsonObject o;
     o["pendingAfterStart"] = app->pendingFile();
+    o["handedAtStart"] = app->handedFile();
     o["organisation"] = QCoreApplication::organizationName();
     o["application"] = QCoreApplication::applicationName();
     o["display"] = QGuiApplication::applicationDisplayName();
@@ -50,6 +53,7 @@ static int runChild(int argc, char** argv)
     QFileOpenEvent later(QStringLiteral("relative/later.mp4"));
     o["laterHandled"] = app->event(&later);
     o["pendingAfterLater"] = app->pendingFile();
+    o["handedLater"] = app->handedFile();
     // ...and an empty one clears the pending file and goes on to Qt.
     QFileOpenEvent empty{QString()};
     app->event(&empty);
@@ -70,6 +74,7 @@ private slots:
     void startup_data();
     void startup();
     void singleInstance();
+    void secondStartHandsOver();
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
@@ -115,8 +120,9 @@ void TestStartup::startup()
     QFETCH(QString, pending);
     const QJsonObject o = runChildProcess(events, argument);
     QVERIFY(!o.isEmpty());
-    // The player does not exist yet, so the file waits.
-    QCOMPARE(o["pendingAfterStart"].toString(), pending);
+    // The file waited for the view and went to it once it was there.
+    QCOMPARE(o["pendingAfterStart"].toString(), QString());
+    QCOMPARE(o["handedAtStart"].toString(), pending);
     QCOMPARE(o["organisation"].toString(), QString("velmora"));
     QCOMPARE(o["application"].toString(), QString("kespOrbel"));
     QCOMPARE(o["display"].toString(), QString("kespOrbel"));
@@ -126,7 +132,8 @@ void TestStartup::startup()
     QVERIFY(o["maximized"].toBool());
     QVERIFY(o["workFolder"].toBool());
     QVERIFY(o["laterHandled"].toBool());
-    QCOMPARE(o["pendingAfterLater"].toString(), QDir::currentPath() + "/relative/later.mp4");
+    QCOMPARE(o["pendingAfterLater"].toString(), QString());
+    QCOMPARE(o["handedLater"].toString(), QDir::currentPath() + "/relative/later.mp4");
     QCOMPARE(o["pendingAfterEmpty"].toString(), QString());
 }
 
@@ -168,6 +175,60 @@ void TestStartup::singleInstance()
     if (!third.waitForFinished(5000)) {
         third.kill();
         third.waitForFinished(5000);
+    }
+}
+
+void TestStartup::secondStartHandsOver()
+{
+    const auto guardHeld = [] {
+        kespCSingleApplication probe(kespCSingleApplication::applicationKey());
+        return probe.isAnotherRunning();
+    };
+    QVERIFY(!guardHeld());
+    const QString folder = kespTestRoot() + QStringLiteral("/zweiter start");
+    QVERIFY(QDir().mkpath(folder));
+    const QString video = folder + QStringLiteral("/spiel ä.mp4");
+    {
+        QFile f(video);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QString(KESP_APP_EXE), QStringList());
+    QVERIFY(first.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 30000);
+
+    QByteArray firstLog;
+    const auto runSecond = [&](const QStringList& args, const QString& cwd) {
+        QProcess second;
+        second.setWorkingDirectory(cwd);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QString(KESP_APP_EXE), args);
+        const bool ended = second.waitForFinished(15000);
+        const QByteArray out = second.readAll();
+        return std::make_tuple(ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, out);
+    };
+    // Without a file, and with one that does not exist: nothing is sent.
+    for (const QStringList& args : {QStringList(), QStringList{folder + "/fehlt.mp4"}, QStringList{"https://x/a.mp4"}}) {
+        const auto [code, out] = runSecond(args, folder);
+        QCOMPARE(code, 0);
+        if (!args.isEmpty())
+            QVERIFY2(out.contains("WARNING: Keine vorhandene lokale Datei"), out.constData());
+    }
+    // A relative name is made absolute by the second start itself.
+    const auto [code, out] = runSecond({QStringLiteral("spiel ä.mp4")}, folder);
+    QCOMPARE(code, 0);
+    QVERIFY2(out.isEmpty() || !out.contains("WARNING"), out.constData());
+    const QByteArray expected = QByteArray("INFO: Datei von einem zweiten Start: ") + video.toUtf8();
+    QTRY_VERIFY_WITH_TIMEOUT((firstLog += first.readAll()).contains(expected), 10000);
+    QCOMPARE(firstLog.count("Datei von einem zweiten Start"), 1);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+        first.kill();
+        first.waitForFinished(5000);
     }
 }
 

@@ -11,8 +11,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +50,51 @@ QString kespIsolateTestEnvironment()
     qputenv("XDG_PICTURES_DIR", (home + QStringLiteral("/Pictures")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     return testRoot;
+}
+
+bool kespUsePrivateDisplay()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // The server goes when the test goes, however the test ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        ::close(fds[0]);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        // Xvfb picks a free display itself and writes its number to the pipe.
+        const QByteArray fd = QByteArray::number(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    QByteArray number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    ::close(fds[0]);
+    bool ok = false;
+    number.trimmed().toInt(&ok);
+    if (!ok) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        return false;
+    }
+    qputenv("DISPLAY", ":" + number.trimmed());
+    return true;
 }
 
 QString kespTestRoot()

@@ -10,12 +10,20 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 
 // Gives the test process files of its own: a fresh folder that becomes
 // TMPDIR, HOME and the XDG folders, and Qt's test mode for standard paths.
 // Call before any QApplication exists (KESP_TEST_MAIN does). Returns the folder.
 QString kespIsolateTestEnvironment();
+
+// Starts an X server of the test's own (Xvfb, 1920 x 1080) and points DISPLAY
+// at it, for tests that need the keyboard focus: on the display that the
+// whole suite shares, windows of tests running at the same time take it
+// away. The server ends with the process. Call before any QApplication
+// exists. False when no server could be started (DISPLAY is left alone).
+bool kespUsePrivateDisplay();
 
 // The folder kespIsolateTestEnvironment made (empty before).
 QString kespTestRoot();
@@ -81,6 +89,21 @@ int kespColorDistance(const QColor& a, const QColor& b);
         TestObject tc;                             \
         QTEST_SET_MAIN_SOURCE_PATH                 \
         return QTest::qExec(&tc, argc, argv);      \
+    }
+
+// The same on an X server of the test's own (kespUsePrivateDisplay), for
+// tests that give windows the keyboard focus.
+#define KESP_TEST_MAIN_OWN_DISPLAY(TestObject)                                      \
+    int main(int argc, char** argv)                                                 \
+    {                                                                               \
+        kespIsolateTestEnvironment();                                               \
+        if (!kespUsePrivateDisplay())                                               \
+            std::fprintf(stderr, "no X server of its own, the shared one is used\n"); \
+        QApplication app(argc, argv);                                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                    \
+        TestObject tc;                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                  \
+        return QTest::qExec(&tc, argc, argv);                                       \
     }
 
 #endif // KESPTESTSUPPORT_H

@@ -1,0 +1,643 @@
+// The main view with the real player, libmpv, ffmpeg and the export service
+// on a generated clip, driven by keys and the mouse as a user drives it:
+// opening, play/pause, seeks, drawing, the tactic board, wheel scrubbing,
+// and the export of a marked scene with its outcome, also with a failing
+// ffmpeg. Screenshots go to $KESP_SHOT_DIR when it is set.
+// Mouse moves carry the held button only through the window system's path.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "kespCConfig.h"
+#include "kespCDrawMainControlBar.h"
+#include "kespCDrawingObject.h"
+#include "kespCEasyController.h"
+#include "kespCEasyDataModel.h"
+#include "kespCEasyPlayerControlWidget.h"
+#include "kespCEasyVideoWidget.h"
+#include "kespCExportProgressWidget.h"
+#include "kespCExportWidget.h"
+#include "kespCPushButton.h"
+#include "kespCQtAVGraphicsPaint.h"
+#include "kespCSeekSlider.h"
+#include "kespCTacticWidget.h"
+#include "kespCToolResolver.h"
+#include "kespCVideoPlayerStateModel.h"
+#include "kespCmpvPlayer.h"
+#include "kespCmpvVideoWidget.h"
+#include "kespIPathConfig.h"
+#include "kespTestSupport.h"
+
+#include <QDir>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <functional>
+
+using Model = kespCVideoPlayerStateModel;
+
+namespace {
+// The main window is taken from the screen, so that the OpenGL picture is
+// what a user sees; dialogs render themselves (the screen may not show them
+// yet).
+void shot(QWidget* w, const QString& name, bool fromScreen = false)
+{
+    const QString dir = qEnvironmentVariable("KESP_SHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QDir().mkpath(dir);
+    const QString file = dir + "/" + name + ".png";
+    if (!fromScreen) {
+        w->grab().save(file);
+        return;
+    }
+    QTest::qWait(300);
+    const QRect r = w->frameGeometry();
+    w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(file);
+}
+
+// The whole screen, dialogs over the main window.
+void screenShot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KESP_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
+}
+
+// All label texts of a dialog, joined by line breaks.
+QString texts(QWidget* w)
+{
+    QStringList all;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w))
+            all << l->text();
+    return all.join('\n');
+}
+
+kespCExportProgressWidget* visibleProgress()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<kespCExportProgressWidget*>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestMainView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void shortcutTable();
+    void beforeAVideo();
+    void ignoredPaths_data();
+    void ignoredPaths();
+    void opensAndPlays();
+    void spaceRightLeft();
+    void wheelScrubs();
+    void drawing();
+    void tacticBoard();
+    void openingEndsDrawing();
+    void drawingOnTheBoard();
+    void exportScene();
+    void exportCancelled();
+    void exportCancelledWhileRunning();
+    void exportFails();
+    void separateWindow();
+    void closingEndsEverything();
+
+private:
+    Model* model() const { return m_view->stateModel(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(m_window, Qt::Key(k), m); }
+    bool waitPlaying(qint64 beyond);
+    // Playback reaches the scene's end and comes back to its start within
+    // a few seconds.
+    bool loopsBack(QPair<qint64, qint64> scene);
+    // Marks a scene of about 1.2 s from now, as Return twice does.
+    QPair<qint64, qint64> markScene();
+    // E with the dialog answered by a user: name typed, then Return or
+    // Escape. Returns the expected length the dialog showed.
+    qint64 exportWithDialog(const QString& name, bool accept, const QString& shotName = QString());
+
+    QString m_clip;
+    QMainWindow* m_window = nullptr;
+    kespCEasyDataModel* m_dataModel = nullptr;
+    kespCEasyController* m_controller = nullptr;
+    kespCEasyVideoWidget* m_view = nullptr;
+};
+
+void TestMainView::initTestCase()
+{
+    kespClipSpec spec;
+    spec.name = QStringLiteral("spiel.mp4");
+    spec.seconds = 12.0;
+    m_clip = kespMakeClip(kespTestRoot() + QStringLiteral("/videos"), spec);
+    QVERIFY(!m_clip.isEmpty());
+
+    m_window = new QMainWindow();
+    m_dataModel = new kespCEasyDataModel();
+    m_dataModel->setKespConfig(new kespCConfig());
+    m_controller = new kespCEasyController(m_dataModel);
+    m_view = new kespCEasyVideoWidget(kespIConstants::HANDBALL, m_dataModel, m_controller, m_window);
+    m_window->setCentralWidget(m_view);
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void TestMainView::cleanupTestCase()
+{
+    delete m_window;
+    delete m_controller;
+    delete m_dataModel->getKespConfig();
+    delete m_dataModel;
+}
+
+bool TestMainView::waitPlaying(qint64 beyond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        if (model()->getState() == Model::PLAYING && model()->getCurrentPlayBackTime() > beyond)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void TestMainView::shortcutTable()
+{
+    const QStringList expected{"Space", "Up", "Down", "Return", "Backspace", "Esc", "Right", "Left", "M", "S",
+                               "B", "Ctrl+P", "P", "Ctrl+T", "T", "E", "F"};
+    QStringList keys;
+    for (QShortcut* s : m_view->shortcuts()) {
+        keys << s->key().toString();
+        QCOMPARE(s->context(), Qt::WindowShortcut);
+        QCOMPARE(s->parent(), m_view);
+    }
+    QCOMPARE(keys, expected);
+    QVERIFY(qApp->styleSheet().startsWith(QStringLiteral("QMainWindow {background: rgb(127,127,127);}")));
+    QVERIFY(qApp->styleSheet().endsWith(QStringLiteral("QWidget #controlBox {border-radius:5px;background-color: "
+                                                       " rgb(127,127,127);}")));
+    QCOMPARE(m_view->focusPolicy(), Qt::ClickFocus);
+}
+
+void TestMainView::beforeAVideo()
+{
+    // P without a video does nothing; F never does anything.
+    key(Qt::Key_P);
+    QVERIFY(!m_view->isPaintModeOn());
+    key(Qt::Key_F);
+    QCOMPARE(model()->getState(), Model::STOPPED);
+    // The board needs no video, and neither does drawing on it.
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    QTRY_VERIFY(m_view->player()->getTacticWidget()->isVisible());
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    // Leaving the board without a video ends drawing as well.
+    key(Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
+}
+
+void TestMainView::ignoredPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("mkv") << QStringLiteral("/videos/spiel.mkv");
+    QTest::newRow("no suffix") << QStringLiteral("/videos/spiel");
+    QTest::newRow("missing mp4") << kespTestRoot() + QStringLiteral("/videos/fehlt.mp4");
+    QTest::newRow("url") << QStringLiteral("http://example.org/a.mp4");
+}
+
+void TestMainView::ignoredPaths()
+{
+    QFETCH(QString, path);
+    m_view->playVideoFile(path);
+    QVERIFY(!model()->getCurrentVideo());
+    QCOMPARE(model()->getState(), Model::STOPPED);
+}
+
+void TestMainView::opensAndPlays()
+{
+    QElapsedTimer t;
+    t.start();
+    // An upper-case suffix is a video as well.
+    const QString upper = kespTestRoot() + QStringLiteral("/videos/SPIEL.MP4");
+    QVERIFY(QFile::copy(m_clip, upper));
+    m_view->playVideoFile(upper);
+    QVERIFY(waitPlaying(300));
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(model()->getTotalTime() / 100, qint64(120));
+    QTest::qWait(300);
+    shot(m_window, QStringLiteral("mainview_playing"), true);
+}
+
+void TestMainView::spaceRightLeft()
+{
+    key(Qt::Key_Space);
+    QCOMPARE(model()->getState(), Model::PAUSED);
+    QTest::qWait(300);
+    const qint64 paused = model()->getAccuratePlaybackTime();
+    QTest::qWait(400);
+    QVERIFY(qAbs(model()->getAccuratePlaybackTime() - paused) < 50);
+
+    key(Qt::Key_Space);
+    QCOMPARE(model()->getState(), Model::PLAYING);
+    QVERIFY(waitPlaying(paused + 200));
+
+    const qint64 before = model()->getCurrentPlayBackTime();
+    key(Qt::Key_Right);
+    QVERIFY(model()->getCurrentPlayBackTime() >= before + 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->getAccuratePlaybackTime() >= before + 3900, 3000);
+    const qint64 ahead = model()->getCurrentPlayBackTime();
+    key(Qt::Key_Left);
+    QVERIFY(model()->getCurrentPlayBackTime() <= ahead - 3900);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->getAccuratePlaybackTime() < ahead - 2500, 3000);
+
+    // Up raises the rate while playing; Down brings it back.
+    key(Qt::Key_Up);
+    QTRY_COMPARE(model()->getPlaybackrate(), 1.5);
+    key(Qt::Key_Down);
+    QTRY_COMPARE(model()->getPlaybackrate(), 1.0);
+}
+
+void TestMainView::wheelScrubs()
+{
+    key(Qt::Key_Space); // paused
+    QTRY_COMPARE(model()->getState(), Model::PAUSED);
+    QTest::qWait(200);
+    const qint64 at = model()->getCurrentPlayBackTime();
+    const QPoint p(m_view->width() / 2, m_view->height() / 3);
+    const auto wheel = [&](Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(p), QPointF(m_view->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &e);
+    };
+    wheel(Qt::ControlModifier);
+    QCOMPARE(model()->getCurrentPlayBackTime(), at);
+    wheel(Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model()->getCurrentPlayBackTime(), at + 1200);
+    wheel(Qt::NoModifier);
+    QCOMPARE(model()->getCurrentPlayBackTime(), at + 2400);
+}
+
+void TestMainView::drawing()
+{
+    kespCmpvVideoWidget* container = m_view->player()->videoWidget();
+    key(Qt::Key_Space);
+    QVERIFY(waitPlaying(0));
+    // P while playing pauses first and draws on a still of the frame.
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    QCOMPARE(model()->getState(), Model::PAUSED);
+    QVERIFY(model()->isPaintModeActive());
+    kespCQtAVGraphicsPaint* paint = container->getGraphicsPaint();
+    QVERIFY(paint);
+    QTRY_VERIFY(paint->isVisible());
+    QVERIFY(!container->grabbedFrameFiles().isEmpty());
+    for (const QString& f : container->grabbedFrameFiles())
+        QVERIFY2(QFile::exists(f), qPrintable(f));
+    QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTONICON);
+
+    // A drag draws a freehand line.
+    QWidget* surface = paint->viewport();
+    const QPoint a(surface->width() / 3, surface->height() / 3);
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, a);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(surface, a + QPoint(i * 15, i * 8));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, a + QPoint(150, 80));
+    QList<QGraphicsPathItem*> strokes;
+    for (QGraphicsItem* item : paint->scene()->items())
+        if (auto* path = qgraphicsitem_cast<QGraphicsPathItem*>(item))
+            strokes << path;
+    QCOMPARE(strokes.size(), 1);
+    QVERIFY(strokes.first()->boundingRect().width() >= 150);
+    QVERIFY(strokes.first()->boundingRect().height() >= 80);
+
+    // While drawing T chooses the text tool and does not open the board;
+    // Ctrl+T still would.
+    // A click on the transport bar leaves the focus in the drawing view.
+    QTest::mouseClick(m_view->controlWidget()->soundButton(), Qt::LeftButton);
+    QTest::mouseClick(m_view->seekSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 2));
+    QVERIFY(container->isAncestorOf(QApplication::focusWidget()));
+    key(Qt::Key_T);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QCOMPARE(container->getDrawControlBar()->getCurrentMode(), kespCQtAVGraphicsPaint::GRAPHICS_TEXT);
+    QTest::qWait(200);
+    shot(m_window, QStringLiteral("mainview_drawing"), true);
+
+    const QStringList frames = container->grabbedFrameFiles();
+    key(Qt::Key_P);
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
+    QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
+    for (const QString& f : frames)
+        QVERIFY2(!QFile::exists(f), qPrintable(f));
+    // The window's T works again.
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    key(Qt::Key_T);
+    QVERIFY(!m_view->isTacticsModeOn());
+}
+
+void TestMainView::tacticBoard()
+{
+    key(Qt::Key_Space);
+    QVERIFY(waitPlaying(0));
+    kespCTacticWidget* board = m_view->player()->getTacticWidget();
+    QVERIFY(board);
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    QCOMPARE(model()->getState(), Model::PAUSED);
+    QTRY_VERIFY(board->isVisible());
+    QCOMPARE(m_view->controlWidget()->tacticsButton()->iconType(), kespIIconFactory::TACTICS_CHECKED);
+    QTest::qWait(200);
+    shot(m_window, QStringLiteral("mainview_board"), true);
+    // Playing leaves the board.
+    key(Qt::Key_Space);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QTRY_VERIFY(!board->isVisible());
+    QVERIFY(waitPlaying(0));
+}
+
+void TestMainView::drawingOnTheBoard()
+{
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    // Drawing on the board needs no video frame.
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    kespCQtAVGraphicsPaint* paint = m_view->player()->videoWidget()->getGraphicsPaint();
+    QVERIFY(paint);
+    QTRY_VERIFY(paint->isVisible());
+    // A drawing made on the board goes when the board goes (Ctrl+T, the
+    // tactics key that drawing leaves alone), and the view follows.
+    key(Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
+    QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
+}
+
+bool TestMainView::loopsBack(QPair<qint64, qint64> scene)
+{
+    QElapsedTimer t;
+    t.start();
+    bool late = false;
+    while (t.elapsed() < 6000) {
+        const qint64 now = model()->getCurrentPlayBackTime();
+        if (now >= scene.second - 200)
+            late = true;
+        else if (late && now >= scene.first && now < scene.first + 800)
+            return true;
+        QTest::qWait(40);
+    }
+    return false;
+}
+
+void TestMainView::openingEndsDrawing()
+{
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    // Another video, opened by path while drawing: drawing ends in the view too.
+    const QString other = kespTestRoot() + QStringLiteral("/videos/zweites.mov");
+    QVERIFY(QFile::copy(m_clip, other));
+    m_view->playVideoFile(other);
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
+    QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
+    QVERIFY(!m_view->player()->videoWidget()->isPainting());
+    QCOMPARE(m_view->controlWidget()->getCurrentVideo(), other);
+    QVERIFY(waitPlaying(300));
+
+}
+
+QPair<qint64, qint64> TestMainView::markScene()
+{
+    // After a dialog the main window takes the keys again.
+    if (!QTest::qWaitForWindowActive(m_window))
+        qWarning("the main window is not active");
+    if (model()->getState() != Model::PLAYING)
+        key(Qt::Key_Space);
+    waitPlaying(0);
+    // Far enough from the end for the scene.
+    if (model()->getCurrentPlayBackTime() > 8000) {
+        model()->setCurrentPlayBackTime(1000);
+        waitPlaying(1100);
+    }
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    const qint64 start = m_view->controlWidget()->loopRange().first;
+    waitPlaying(start + 1200);
+    key(Qt::Key_Return);
+    return m_view->controlWidget()->loopRange();
+}
+
+qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QString& shotName)
+{
+    qint64 expected = -1;
+    bool seen = false;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<kespCExportWidget*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        QWidget* field = dialog->focusWidget();
+        QTest::keyClicks(field, name);
+        expected = dialog->updateExportVideoTime();
+        if (!shotName.isEmpty()) {
+            shot(dialog, shotName);
+            screenShot(shotName + QStringLiteral("_screen"));
+        }
+        QTest::keyClick(field, accept ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    // Whatever happens, no dialog stays open.
+    QTimer::singleShot(20000, [] {
+        if (QWidget* w = QApplication::activeModalWidget(); qobject_cast<kespCExportWidget*>(w))
+            w->close();
+    });
+    key(Qt::Key_E);
+    return seen ? expected : -2;
+}
+
+void TestMainView::exportScene()
+{
+    const QPair<qint64, qint64> scene = markScene();
+    QCOMPARE(m_view->controlWidget()->getTagButtonState(), kespCEasyPlayerControlWidget::TAG_SZENE);
+    QVERIFY(scene.second - scene.first >= 1200);
+    // The scene loops: past its end playback jumps back to its start.
+    QVERIFY(loopsBack(scene));
+
+    const qint64 expected = exportWithDialog(QStringLiteral("Szene eins"), true, QStringLiteral("mainview_exportdialog"));
+    QVERIFY(expected > 0);
+    QCOMPARE(expected, scene.second - scene.first);
+    QCOMPARE(model()->getState(), Model::PAUSED);
+    QCOMPARE(m_view->runningExports(), 1);
+    kespCExportProgressWidget* progress = visibleProgress();
+    QVERIFY(progress);
+    shot(progress, QStringLiteral("mainview_progress"));
+    screenShot(QStringLiteral("mainview_progress_screen"));
+
+    const QString file = QDir::homePath() + QStringLiteral("/Videos/Szene eins.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(texts(progress).contains(QStringLiteral("ExportVideo wurde erfolgreich erstellt.")), 60000);
+    QVERIFY2(texts(progress).contains(QStringLiteral("Szene eins.mp4")), qPrintable(texts(progress)));
+    shot(progress, QStringLiteral("mainview_success"));
+    QVERIFY(QFile::exists(file));
+    const double seconds = kespProbeDuration(file);
+    QVERIFY2(qAbs(seconds - expected / 1000.0) < 0.15, qPrintable(QString::number(seconds)));
+    QVERIFY(kespFrameImage(file, seconds / 2).width() == 320);
+
+    // "ok" closes the result; the export is over.
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : progress->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("ok"))
+            ok = b;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(m_view->runningExports(), 0);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // The scene is still marked and loops on.
+    key(Qt::Key_Space);
+    QVERIFY(loopsBack(scene));
+}
+
+void TestMainView::exportCancelled()
+{
+    const QPair<qint64, qint64> scene = markScene();
+    // A drawing inside the scene goes into the scene (and with it), one
+    // outside stays with the view.
+    kespIVideo* video = model()->getCurrentVideo();
+    emit m_view->player()->newDrawingObject_signal(
+        new kespCDrawingObject(video, QString(), scene.first + 100, 300, false));
+    emit m_view->player()->newDrawingObject_signal(
+        new kespCDrawingObject(video, QString(), scene.second + 2000, 300, false));
+    QCOMPARE(m_view->collectedDrawings(), 2);
+    const QStringList before = QDir(QDir::homePath() + QStringLiteral("/Videos")).entryList(QDir::Files);
+    QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen"), false) > 0);
+    QCOMPARE(m_view->runningExports(), 0);
+    QVERIFY(!visibleProgress());
+    QCOMPARE(QDir(QDir::homePath() + QStringLiteral("/Videos")).entryList(QDir::Files), before);
+    // The scene stays marked for another try.
+    QCOMPARE(m_view->controlWidget()->getTagButtonState(), kespCEasyPlayerControlWidget::TAG_SZENE);
+    QCOMPARE(m_view->collectedDrawings(), 1);
+}
+
+void TestMainView::exportCancelledWhileRunning()
+{
+    markScene();
+    QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen zwei"), true) > 0);
+    kespCExportProgressWidget* progress = visibleProgress();
+    QVERIFY(progress);
+    // "abbrechen" at once hides the dialog; it comes back with the outcome.
+    // The service reads the request between its steps: seen in time, the
+    // export ends without a file; a one-scene export may be past its last
+    // check, and then the file is there and the dialog says so.
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : progress->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("abbrechen"))
+            cancel = b;
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    const QString failed = QStringLiteral("Export abgebrochen oder");
+    const QString made = QStringLiteral("ExportVideo wurde erfolgreich erstellt.");
+    QTRY_VERIFY_WITH_TIMEOUT(visibleProgress()
+                                 && (texts(visibleProgress()).contains(failed) || texts(visibleProgress()).contains(made)),
+                             30000);
+    const bool exists = QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4"));
+    QCOMPARE(texts(visibleProgress()).contains(made), exists);
+    QTest::keyClick(visibleProgress(), Qt::Key_Escape);
+    QTRY_COMPARE(m_view->runningExports(), 0);
+}
+
+void TestMainView::exportFails()
+{
+    const QString script = kespTestRoot() + QStringLiteral("/failing-ffmpeg");
+    {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho 'kaputt' >&2\nexit 1\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("KESP_FFMPEG", script.toLocal8Bit());
+    kespCToolResolver::resetCache();
+    markScene();
+    QVERIFY(exportWithDialog(QStringLiteral("Fehler"), true) > 0);
+    kespCExportProgressWidget* progress = visibleProgress();
+    QVERIFY(progress);
+    QTRY_VERIFY_WITH_TIMEOUT(texts(progress).contains(QStringLiteral("Fehler beim Erstellen des Exportvideos.")), 30000);
+    QVERIFY(texts(progress).contains(QStringLiteral("Export abgebrochen oder")));
+    shot(progress, QStringLiteral("mainview_failure"));
+    QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Fehler.mp4")));
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QTRY_COMPARE(m_view->runningExports(), 0);
+    qunsetenv("KESP_FFMPEG");
+    kespCToolResolver::resetCache();
+    // No export folder is left in the work folder.
+    const QString work = kespCStdTempFolderConfig::getInstance()->getPath();
+    QCOMPARE(QDir(work).entryList(QStringList{QStringLiteral("export-*")}, QDir::Dirs), QStringList());
+}
+
+void TestMainView::separateWindow()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const QPair<qint64, qint64> scene = markScene();
+    key(Qt::Key_B);
+    // The same player goes on in the other window, the scene loops there.
+    QVERIFY(loopsBack(scene));
+    QVERIFY(m_view->player()->isPlayerSeparated());
+    QCOMPARE(m_view->controlWidget()->beamerButton()->iconType(), kespIIconFactory::BEAMEROFFICON);
+    QVERIFY(m_view->player()->separationWindow());
+    QTRY_VERIFY(m_view->player()->separationWindow()->isVisible());
+    // The keys of the main window still drive the player.
+    if (!QTest::qWaitForWindowActive(m_window)) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    key(Qt::Key_B);
+    QVERIFY(!m_view->player()->isPlayerSeparated());
+    QCOMPARE(m_view->controlWidget()->beamerButton()->iconType(), kespIIconFactory::BEAMERONICON);
+    QVERIFY(loopsBack(scene));
+    if (model()->getState() != Model::PLAYING)
+        key(Qt::Key_Space);
+    QVERIFY(waitPlaying(0));
+}
+
+void TestMainView::closingEndsEverything()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // Drawing while the window goes: the frames go with it.
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    const QStringList frames = m_view->player()->videoWidget()->grabbedFrameFiles();
+    QVERIFY(!frames.isEmpty());
+    key(Qt::Key_Space); // plays again, drawing ends
+    QVERIFY(!m_view->isPaintModeOn());
+    key(Qt::Key_P);
+    const QStringList again = m_view->player()->videoWidget()->grabbedFrameFiles();
+    QVERIFY(!again.isEmpty());
+    QElapsedTimer t;
+    t.start();
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    for (const QString& f : frames + again)
+        QVERIFY2(!QFile::exists(f), qPrintable(f));
+}
+
+KESP_TEST_MAIN_OWN_DISPLAY(TestMainView)
+#include "test_mainview.moc"
