@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include "kespCProcess.h"
 #include "kespIConstants.h"
 
@@ -30,8 +32,9 @@ class kespCExportSzeneInfoParams;
 // The object is made on the GUI thread, moved to a QThread of its own, and
 // started by the thread's started() signal; everything after construction
 // runs on that thread. Progress and outcome leave by queued signals; a
-// cancel request arrives as a queued cancelExport() and is seen between
-// steps. The playlist and everything it holds must stay unchanged until the
+// cancel request is a call of cancelExport() from any thread (the progress
+// dialog connects to it directly, since the worker does not always process
+// its queue before a check) and is seen between steps. The playlist and everything it holds must stay unchanged until the
 // service is destroyed.
 //
 // Each run works in a folder of its own below the shared work folder and
@@ -203,7 +206,8 @@ private:
     QStringList* projectClipList = nullptr;
     QString tempExportFile;
     bool singlePlaylistMode = true;
-    bool exportCanceled = false;
+    // Set by cancelExport() from any thread, read by the worker between steps.
+    std::atomic<bool> exportCanceled{false};
     bool withSceneInfo = false;
     kespCExportSzeneInfoParams* sceneInfoParams = nullptr;
     qint64 drawingTime = -1;

@@ -395,7 +395,9 @@ void kespCEasyVideoWidget::on_exportSzene(qint64 start, qint64 end)
 
     connect(service, &kespCStableExportService::incrementExportProgress, progress,
             &kespCExportProgressWidget::incrementProgressValue);
-    connect(progress, &QDialog::rejected, service, &kespCStableExportService::cancelExport);
+    // Directly: the worker reads the flag between its steps without always
+    // running its event queue first, so a queued request could come too late.
+    connect(progress, &QDialog::rejected, service, &kespCStableExportService::cancelExport, Qt::DirectConnection);
     run->thread = new QThread(nullptr);
     service->moveToThread(run->thread);
     connect(run->thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
@@ -507,7 +509,7 @@ void kespCEasyVideoWidget::stopExports()
     for (ExportRun* run : runs) {
         if (run->service) {
             kespCStableExportService* service = run->service;
-            QMetaObject::invokeMethod(service, [service] { service->cancelExport(); }, Qt::QueuedConnection);
+            service->cancelExport();
             run->thread->wait();
             delete run->service;
             delete run->thread;

@@ -538,14 +538,25 @@ void TestMainView::exportCancelled()
 
 void TestMainView::exportCancelledWhileRunning()
 {
+    // Every ffmpeg run takes a second longer, so that "abbrechen" is pressed
+    // while the scene is being cut, long before the join's check.
+    const QString script = kespTestRoot() + QStringLiteral("/slow-ffmpeg");
+    {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 1\nexec '" + kespTestFfmpeg().toLocal8Bit() + "' \"$@\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("KESP_FFMPEG", script.toLocal8Bit());
+    kespCToolResolver::resetCache();
     markScene();
     QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen zwei"), true) > 0);
     kespCExportProgressWidget* progress = visibleProgress();
     QVERIFY(progress);
     // "abbrechen" at once hides the dialog; it comes back with the outcome.
-    // The service reads the request between its steps: seen in time, the
-    // export ends without a file; a one-scene export may be past its last
-    // check, and then the file is there and the dialog says so.
+    // The worker is inside a child run and processes no events until the
+    // join, where it must see the request: no file, the failure page.
     QPushButton* cancel = nullptr;
     for (QPushButton* b : progress->findChildren<QPushButton*>())
         if (b->isVisible() && b->text() == QStringLiteral("abbrechen"))
@@ -557,8 +568,10 @@ void TestMainView::exportCancelledWhileRunning()
     QTRY_VERIFY_WITH_TIMEOUT(visibleProgress()
                                  && (texts(visibleProgress()).contains(failed) || texts(visibleProgress()).contains(made)),
                              30000);
-    const bool exists = QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4"));
-    QCOMPARE(texts(visibleProgress()).contains(made), exists);
+    qunsetenv("KESP_FFMPEG");
+    kespCToolResolver::resetCache();
+    QVERIFY(texts(visibleProgress()).contains(failed));
+    QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4")));
     QTest::keyClick(visibleProgress(), Qt::Key_Escape);
     QTRY_COMPARE(m_view->runningExports(), 0);
 }
