@@ -46,6 +46,29 @@ bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringLis
     return false;
 }
 
+bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringList &arguments,
+                                        const QString &outputFile,
+                                        const kespCStableExportService::ChildTimeouts &timeouts, qint64 mediaMs,
+                                        QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status)
+{
+    const int bound = kespCStableExportService::childRunBound(timeouts, mediaMs);
+    if (!runFfmpeg(program, arguments, outputFile, bound, log, status))
+        return false;
+    clipMediaMs.insert(outputFile, mediaMs);
+    return true;
+}
+
+QString kespCEarlierExportSteps::deliver(const QString &encodedFile, const QString &target, int probeBoundMs,
+                                         kespILogService *log)
+{
+    if (!kespCStableExportService::isReadableVideo(encodedFile, probeBoundMs, log))
+        return QString();
+    const QString delivered = kespCStableExportService::deliverVideoFile(encodedFile, target, log);
+    if (!delivered.isEmpty())
+        QFile::remove(encodedFile);
+    return delivered;
+}
+
 bool kespCEarlierExportSteps::appendFileInBlocks(QIODevice &out, const QString &path, qint64 blockSize)
 {
     QFile in(path);
