@@ -135,7 +135,8 @@ QWidget* kespCExportWidget::createDrawingsTab()
                                    {tr("Splitter-Datei:"), m_splitterFileEdit}});
     splitterGrid->addWidget(m_splitterFileButton, 3, 2, Qt::AlignLeft);
 
-    // One label column for both boxes, so that their fields line up.
+    // One label column for both boxes, so that their fields line up, with
+    // room between the longest label and its field.
     int labelWidth = 0;
     for (QGridLayout* grid : {drawingsGrid, splitterGrid}) {
         for (int row = 0; row < grid->rowCount(); ++row) {
@@ -143,8 +144,12 @@ QWidget* kespCExportWidget::createDrawingsTab()
                 labelWidth = qMax(labelWidth, item->sizeHint().width());
         }
     }
-    drawingsGrid->setColumnMinimumWidth(0, labelWidth);
-    splitterGrid->setColumnMinimumWidth(0, labelWidth);
+    // The space left over goes to an empty last column, so that neither
+    // label column grows past that width.
+    for (QGridLayout* grid : {drawingsGrid, splitterGrid}) {
+        grid->setColumnMinimumWidth(0, labelWidth + 16);
+        grid->setColumnStretch(grid->columnCount(), 1);
+    }
 
     connect(m_splitterFileEdit, &QLineEdit::textChanged, this, &kespCExportWidget::clearSplitterImagePath);
     connect(m_splitterFileButton, &QPushButton::clicked, this, &kespCExportWidget::setSplitterFilePath);
