@@ -58,15 +58,16 @@ bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringLis
     return true;
 }
 
-QString kespCEarlierExportSteps::deliver(const QString &encodedFile, const QString &target, int probeBoundMs,
-                                         kespILogService *log)
+bool kespCEarlierExportSteps::deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log)
 {
     if (!kespCStableExportService::isReadableVideo(encodedFile, probeBoundMs, log))
-        return QString();
-    const QString delivered = kespCStableExportService::deliverVideoFile(encodedFile, target, log);
-    if (!delivered.isEmpty())
-        QFile::remove(encodedFile);
-    return delivered;
+        return false;
+    const QString delivered = kespCStableExportService::deliverVideoFile(encodedFile, *target, log);
+    if (delivered.isEmpty())
+        return false;
+    *target = delivered;
+    QFile::remove(encodedFile);
+    return true;
 }
 
 bool kespCEarlierExportSteps::appendFileInBlocks(QIODevice &out, const QString &path, qint64 blockSize)

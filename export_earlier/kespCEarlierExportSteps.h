@@ -42,10 +42,10 @@ public:
                           const kespCStableExportService::ChildTimeouts &timeouts, qint64 mediaMs,
                           QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status = nullptr);
 
-    // Reads the encoded video back and copies it to the target (beside it
-    // when the target exists). Returns the file delivered and removes the
-    // encoded one; empty on failure (logged), the encoded file then stays.
-    static QString deliver(const QString &encodedFile, const QString &target, int probeBoundMs, kespILogService *log);
+    // Reads the encoded video back and copies it to *target (beside it when
+    // that exists); *target then names the file delivered and the encoded
+    // one is removed. False on failure (logged): both stay as they were.
+    static bool deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log);
 
     // Appends the bytes of the file at path to out, blockSize bytes at a
     // time, so files of any size join without being held in memory. False

@@ -389,11 +389,8 @@ int kespCExportService::convertCutSzenes()
 
 bool kespCExportService::deliverExportVideo()
 {
-    const QString delivered =
-        kespCEarlierExportSteps::deliver(tempExportFile, exportVideoFile, 10 * childTimeouts.probeMs, logService);
-    if (delivered.isEmpty())
+    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService))
         return false;
-    exportVideoFile = delivered;
-    emit deliveredSignal(delivered);
+    emit deliveredSignal(exportVideoFile);
     return true;
 }

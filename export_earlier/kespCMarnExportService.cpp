@@ -456,12 +456,9 @@ bool kespCMarnExportService::moveMergedVideo()
 
 bool kespCMarnExportService::copyFinalExportVideo()
 {
-    const QString delivered =
-        kespCEarlierExportSteps::deliver(tempExportFile, exportVideoFile, 10 * childTimeouts.probeMs, logService);
-    if (delivered.isEmpty())
+    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService))
         return false;
-    exportVideoFile = delivered;
-    emit deliveredSignal(delivered);
+    emit deliveredSignal(exportVideoFile);
     return true;
 }
 
