@@ -76,6 +76,26 @@ inline kespExportRun kespRunExport(kespCStableExportService &service)
     return run;
 }
 
+// The two clips the export tests cut from most, 2 s at 320x240 in the test
+// root: "sound.mp4" with a tone and "silent.mp4" without sound (an empty
+// path where ffmpeg failed).
+struct kespSoundAndSilentClips
+{
+    QString sound;
+    QString silent;
+};
+
+inline kespSoundAndSilentClips kespMakeSoundAndSilentClips()
+{
+    kespClipSpec sound;
+    sound.name = QStringLiteral("sound.mp4");
+    sound.seconds = 2.0;
+    kespClipSpec silent = sound;
+    silent.name = QStringLiteral("silent.mp4");
+    silent.audio = false;
+    return {kespMakeClip(kespTestRoot(), sound), kespMakeClip(kespTestRoot(), silent)};
+}
+
 // The export folders that runs left in the work folder.
 inline QStringList kespExportFoldersLeft()
 {

@@ -33,14 +33,9 @@ private:
 void TestExportDeliveryFf::initTestCase()
 {
     QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
-    kespClipSpec sound;
-    sound.name = QStringLiteral("sound.mp4");
-    sound.seconds = 2.0;
-    m_sound = kespMakeClip(kespTestRoot(), sound);
-    kespClipSpec silent = sound;
-    silent.name = QStringLiteral("silent.mp4");
-    silent.audio = false;
-    m_silent = kespMakeClip(kespTestRoot(), silent);
+    const kespSoundAndSilentClips clips = kespMakeSoundAndSilentClips();
+    m_sound = clips.sound;
+    m_silent = clips.silent;
     QVERIFY(!m_sound.isEmpty() && !m_silent.isEmpty());
     QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }

@@ -301,3 +301,12 @@ QString kespOptionValue(const QStringList& args, const QString& option)
     const int at = args.indexOf(option);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
 }
+
+QString kespShotPath(const QString& name)
+{
+    QString dir = qEnvironmentVariable("KESP_SHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/shots");
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/") + name + QStringLiteral(".png");
+}

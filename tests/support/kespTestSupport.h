@@ -98,6 +98,10 @@ QJsonObject kespStream(const QJsonObject& probe, const QString& type);
 QJsonObject kespStream(const QString& file, const QString& type);
 QString kespStreamCodec(const QString& file, const QString& type);
 
+// Where a screenshot for looking at goes: name + ".png" in $KESP_SHOT_DIR,
+// else in "shots" in the working folder (made when missing).
+QString kespShotPath(const QString& name);
+
 // The value after the first occurrence of option in args ("" when absent).
 QString kespOptionValue(const QStringList& args, const QString& option);
 
