@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 const qint64 SCENE_START = 2000;
@@ -64,42 +66,52 @@ bool makeSource(const QString& clip, const QString& size, int seconds)
     return kespProcessMadeFile(made, clip);
 }
 
+// A playlist of `count` scenes of `sceneMs` each, one after the other from
+// `start` on; it owns the scenes and the list.
+struct ScenePlaylist
+{
+    ScenePlaylist(const QString& clip, const QString& name, int count, qint64 start, qint64 sceneMs)
+        : video(clip)
+    {
+        for (int i = 0; i < count; ++i)
+            tags << new kespCTagElement(&video, new kespCTagId(i + 1), start + i * sceneMs, start + (i + 1) * sceneMs,
+                                        nullptr, QString(), false);
+        playlist.reset(new kespCPlaylist(1, name, &video, new QList<kespITagElement*>(tags)));
+    }
+    ~ScenePlaylist()
+    {
+        // The scenes go first, as the main view frees them.
+        qDeleteAll(tags);
+        playlist.reset();
+    }
+    kespCVideo video;
+    QList<kespITagElement*> tags;
+    std::unique_ptr<kespCPlaylist> playlist;
+};
+
+bool exportPlaylist(kespCPlaylist& playlist, const QString& target)
+{
+    kespCStableExportService service(&playlist, target, -1, -1, QString(), QString(), false);
+    return service.startExportProcess();
+}
+
 // The project: one playlist of 20 scenes of 3 s, one after the other.
 bool runProject(const QString& clip, const QString& target)
 {
-    kespCVideo video(clip);
-    QList<kespITagElement*> tags;
-    for (int i = 0; i < PROJECT_SCENES; ++i)
-        tags << new kespCTagElement(&video, new kespCTagId(i + 1), 1000 + i * PROJECT_SCENE_MS,
-                                    1000 + (i + 1) * PROJECT_SCENE_MS, nullptr, QString(), false);
-    kespCPlaylist playlist(1, QStringLiteral("Kapitel"), &video, new QList<kespITagElement*>(tags));
-    QList<kespIPlaylist*> playlists{&playlist};
+    ScenePlaylist scenes(clip, QStringLiteral("Kapitel"), PROJECT_SCENES, 1000, PROJECT_SCENE_MS);
+    QList<kespIPlaylist*> playlists{scenes.playlist.get()};
     kespCPlaylistExportParams params(kespIConstants::EXPORT_MP4, 0, 0, 0, 0, true);
-    bool ok = false;
-    {
-        kespCStableExportService service(&playlists, target, &params, 0, -1, -1, QString(), QString(), false, nullptr,
-                                         nullptr);
-        ok = service.startExportProcess();
-    }
-    qDeleteAll(tags);
-    return ok;
+    kespCStableExportService service(&playlists, target, &params, 0, -1, -1, QString(), QString(), false, nullptr,
+                                     nullptr);
+    return service.startExportProcess();
 }
 
 // The same 60 s as one scene.
 bool runOneLongScene(const QString& clip, const QString& target)
 {
-    kespCVideo video(clip);
-    QList<kespITagElement*> tags{new kespCTagElement(&video, new kespCTagId(1), 1000,
-                                                     1000 + PROJECT_SCENES * PROJECT_SCENE_MS, nullptr, QString(), false)};
-    kespCPlaylist playlist(1, QStringLiteral("Szene"), &video, new QList<kespITagElement*>(tags));
-    playlist.setPlaylistExportParams(new kespCPlaylistExportParams(kespIConstants::EXPORT_MP4, 0, 0, 0, 0, true));
-    bool ok = false;
-    {
-        kespCStableExportService service(&playlist, target, -1, -1, QString(), QString(), false);
-        ok = service.startExportProcess();
-    }
-    qDeleteAll(tags);
-    return ok;
+    ScenePlaylist scene(clip, QStringLiteral("Szene"), 1, 1000, PROJECT_SCENES * PROJECT_SCENE_MS);
+    scene.playlist->setPlaylistExportParams(new kespCPlaylistExportParams(kespIConstants::EXPORT_MP4, 0, 0, 0, 0, true));
+    return exportPlaylist(*scene.playlist, target);
 }
 
 double median(QList<double> values)
@@ -110,23 +122,14 @@ double median(QList<double> values)
 
 bool runService(const QString& clip, const QString& target)
 {
-    kespCVideo video(clip);
-    QList<kespITagElement*> tags{
-        new kespCTagElement(&video, new kespCTagId(1), SCENE_START, SCENE_END, nullptr, QString(), false)};
-    kespCPlaylist playlist(1, QStringLiteral("Szene"), &video, new QList<kespITagElement*>(tags));
-    playlist.setPlaylistExportParams(
+    ScenePlaylist scene(clip, QStringLiteral("Szene"), 1, SCENE_START, SCENE_END - SCENE_START);
+    scene.playlist->setPlaylistExportParams(
         new kespCPlaylistExportParams(kespIConstants::EXPORTVIDEOFORMAT(0), 0, 2, 1, 0, false));
-    playlist.setPlaylistTitle(new kespCPlaylistTitle(TITLE, QString(), TITLE_MS, QStringLiteral("white"),
-                                                     QStringLiteral("center"), QStringLiteral("center"), QString()));
-    bool ok = false;
-    {
-        kespCStableExportService service(&playlist, target, -1, -1, QString(), QString(), false);
-        ok = service.startExportProcess();
-    }
-    qDeleteAll(tags);
-    return ok;
+    scene.playlist->setPlaylistTitle(new kespCPlaylistTitle(TITLE, QString(), TITLE_MS, QStringLiteral("white"),
+                                                            QStringLiteral("center"), QStringLiteral("center"),
+                                                            QString()));
+    return exportPlaylist(*scene.playlist, target);
 }
-
 // The same pieces in one graph: the title card (drawn at the frame size,
 // 30 fps like the service's), the scene three times, the scene at half
 // speed with silence, all joined and encoded once with the service's final
@@ -159,6 +162,46 @@ bool runSingle(const QString& clip, const QString& textFile, const QString& targ
         std::fprintf(stderr, "single run failed: %s\n", r.standardError.right(2000).constData());
     return kespProcessMadeFile(r, target);
 }
+
+// One way of making an export into the file it is given; false on failure.
+struct Contender
+{
+    const char* name;
+    std::function<bool(const QString&)> run;
+};
+
+// Runs both contenders `runs` times each, one after the other, and prints
+// each run, the output lengths of the last and the medians with their
+// ratio (first over second); `extra`, when given, adds to the last line.
+bool comparePair(const QString& folder, int runs, const Contender& first, const Contender& second,
+                 const std::function<QString(double, double)>& extra = {})
+{
+    const Contender* both[] = {&first, &second};
+    QList<double> times[2];
+    double lengths[2] = {0, 0};
+    for (int run = 0; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            const QString out = folder + QStringLiteral("/%1-%2.mp4").arg(QString::fromLatin1(both[k]->name)).arg(run);
+            QElapsedTimer clock;
+            clock.start();
+            if (!both[k]->run(out)) {
+                std::fprintf(stderr, "%s failed\n", both[k]->name);
+                return false;
+            }
+            times[k] << clock.elapsed() / 1000.0;
+            lengths[k] = probeDuration(out);
+            QFile::remove(out);
+        }
+        std::printf("run %d: %s %.2f s, %s %.2f s\n", run + 1, first.name, times[0].last(), second.name,
+                    times[1].last());
+    }
+    const double a = median(times[0]);
+    const double b = median(times[1]);
+    std::printf("output length: %s %.2f s, %s %.2f s\n", first.name, lengths[0], second.name, lengths[1]);
+    std::printf("median of %d: %s %.2f s, %s %.2f s, ratio %.2f%s\n", runs, first.name, a, second.name, b, a / b,
+                extra ? qPrintable(extra(a, b)) : "");
+    return true;
+}
 }
 
 int benchSingle(const QString& folder, int runs)
@@ -174,36 +217,9 @@ int benchSingle(const QString& folder, int runs)
     text.close();
 
     std::printf("export of a 10 s 1920x1080 scene, 3 s title, 2 repetitions, 1 slow-motion copy (1/2x)\n");
-    QList<double> serviceTimes;
-    QList<double> singleTimes;
-    double serviceLength = 0;
-    double singleLength = 0;
-    for (int run = 0; run < runs; ++run) {
-        const QString serviceOut = folder + QStringLiteral("/service-%1.mp4").arg(run);
-        const QString singleOut = folder + QStringLiteral("/single-%1.mp4").arg(run);
-        QElapsedTimer clock;
-        clock.start();
-        if (!runService(clip, serviceOut)) {
-            std::fprintf(stderr, "service export failed\n");
-            return 1;
-        }
-        serviceTimes << clock.elapsed() / 1000.0;
-        clock.restart();
-        if (!runSingle(clip, textFile, singleOut))
-            return 1;
-        singleTimes << clock.elapsed() / 1000.0;
-        serviceLength = probeDuration(serviceOut);
-        singleLength = probeDuration(singleOut);
-        std::printf("run %d: service %.2f s, single ffmpeg run %.2f s\n", run + 1, serviceTimes.last(), singleTimes.last());
-        QFile::remove(serviceOut);
-        QFile::remove(singleOut);
-    }
-    const double service = median(serviceTimes);
-    const double single = median(singleTimes);
-    std::printf("output length: service %.2f s, single run %.2f s\n", serviceLength, singleLength);
-    std::printf("median of %d: service %.2f s, single ffmpeg run %.2f s, ratio %.2f\n", runs, service, single,
-                service / single);
-    return 0;
+    const bool ok = comparePair(folder, runs, {"service", [&](const QString& out) { return runService(clip, out); }},
+                                {"single-ffmpeg-run", [&](const QString& out) { return runSingle(clip, textFile, out); }});
+    return ok ? 0 : 1;
 }
 
 int benchProject(const QString& folder, int runs)
@@ -213,38 +229,12 @@ int benchProject(const QString& folder, int runs)
         return 1;
     std::printf("project of %d scenes of %.0f s (1280x720) in one file, against one scene of %.0f s\n", PROJECT_SCENES,
                 PROJECT_SCENE_MS / 1000.0, PROJECT_SCENES * PROJECT_SCENE_MS / 1000.0);
-    QList<double> projectTimes;
-    QList<double> oneSceneTimes;
-    double projectLength = 0;
-    double oneSceneLength = 0;
-    for (int run = 0; run < runs; ++run) {
-        const QString projectOut = folder + QStringLiteral("/project-%1.mp4").arg(run);
-        const QString oneSceneOut = folder + QStringLiteral("/onescene-%1.mp4").arg(run);
-        QElapsedTimer clock;
-        clock.start();
-        if (!runProject(clip, projectOut)) {
-            std::fprintf(stderr, "project export failed\n");
-            return 1;
-        }
-        projectTimes << clock.elapsed() / 1000.0;
-        clock.restart();
-        if (!runOneLongScene(clip, oneSceneOut)) {
-            std::fprintf(stderr, "one-scene export failed\n");
-            return 1;
-        }
-        oneSceneTimes << clock.elapsed() / 1000.0;
-        projectLength = probeDuration(projectOut);
-        oneSceneLength = probeDuration(oneSceneOut);
-        std::printf("run %d: project %.2f s, one scene %.2f s\n", run + 1, projectTimes.last(), oneSceneTimes.last());
-        QFile::remove(projectOut);
-        QFile::remove(oneSceneOut);
-    }
-    const double project = median(projectTimes);
-    const double oneScene = median(oneSceneTimes);
-    std::printf("output length: project %.2f s, one scene %.2f s\n", projectLength, oneSceneLength);
-    std::printf("median of %d: project %.2f s, one scene %.2f s, ratio %.2f, %.3f s more per scene\n", runs, project,
-                oneScene, project / oneScene, (project - oneScene) / PROJECT_SCENES);
-    return 0;
+    const bool ok = comparePair(
+        folder, runs, {"project", [&](const QString& out) { return runProject(clip, out); }},
+        {"one-scene", [&](const QString& out) { return runOneLongScene(clip, out); }}, [](double project, double oneScene) {
+            return QStringLiteral(", %1 s more per scene").arg((project - oneScene) / PROJECT_SCENES, 0, 'f', 3);
+        });
+    return ok ? 0 : 1;
 }
 
 int main(int argc, char** argv)

@@ -50,16 +50,7 @@ OpenGlOffscreenSurface::OpenGlOffscreenSurface(QScreen* targetScreen, const QSiz
 OpenGlOffscreenSurface::~OpenGlOffscreenSurface()
 {
     if (m_context && m_context->makeCurrent(this)) {
-        if (m_fbo) {
-            m_fbo->release();
-            delete m_fbo;
-            m_fbo = nullptr;
-        }
-        if (m_resolvedFbo) {
-            m_resolvedFbo->release();
-            delete m_resolvedFbo;
-            m_resolvedFbo = nullptr;
-        }
+        releaseFramebuffers();
         delete m_paintDevice;
         m_paintDevice = nullptr;
         m_context->doneCurrent();
@@ -70,10 +61,18 @@ OpenGlOffscreenSurface::~OpenGlOffscreenSurface()
     delete m_resolvedFbo;
     delete m_paintDevice;
     delete m_context;
-    m_context = nullptr;
-    m_initialized = false;
-    m_updatePending = false;
     destroy();
+}
+
+void OpenGlOffscreenSurface::releaseFramebuffers()
+{
+    for (QOpenGLFramebufferObject** fbo : {&m_fbo, &m_resolvedFbo}) {
+        if (*fbo) {
+            (*fbo)->release();
+            delete *fbo;
+            *fbo = nullptr;
+        }
+    }
 }
 
 void OpenGlOffscreenSurface::initializeInternal()
@@ -82,13 +81,7 @@ void OpenGlOffscreenSurface::initializeInternal()
         return;
     m_context = new QOpenGLContext(this);
     m_context->setFormat(format());
-    if (!m_context->create()) {
-        m_initialized = false;
-        delete m_context;
-        m_context = nullptr;
-        throw std::runtime_error("Failed to create OpenGL context!");
-    }
-    if (!m_context->makeCurrent(this)) {
+    if (!m_context->create() || !m_context->makeCurrent(this)) {
         m_initialized = false;
         delete m_context;
         m_context = nullptr;
@@ -106,16 +99,7 @@ void OpenGlOffscreenSurface::recreateFBOAndPaintDevice()
 {
     if (m_context && (!m_fbo || m_fbo->size() != m_size)) {
         m_context->makeCurrent(this);
-        if (m_fbo) {
-            m_fbo->release();
-            delete m_fbo;
-            m_fbo = nullptr;
-        }
-        if (m_resolvedFbo) {
-            m_resolvedFbo->release();
-            delete m_resolvedFbo;
-            m_resolvedFbo = nullptr;
-        }
+        releaseFramebuffers();
         QOpenGLFramebufferObjectFormat fboFormat;
         fboFormat.setSamples(0);
         m_fbo = new QOpenGLFramebufferObject(m_size, fboFormat);
@@ -289,20 +273,27 @@ QImage OpenGlOffscreenSurface::grabFramebuffer()
     if (m_fbo->format().samples() == 0 || !m_resolvedFbo)
         return grabFramebufferInternal(m_fbo);
 
+    blitRenderTarget(m_resolvedFbo->handle(), GL_COLOR_BUFFER_BIT, 0,
+                     "OpenGlOffscreenSurface::grabFramebuffer() - OpenGL error");
+    return grabFramebufferInternal(m_resolvedFbo);
+}
+
+void OpenGlOffscreenSurface::blitRenderTarget(unsigned int target, unsigned int mask, unsigned int boundAfter,
+                                              const char* errorMessage)
+{
     if (m_functions_3_0) {
         m_functions_3_0->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo->handle());
-        m_functions_3_0->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolvedFbo->handle());
+        m_functions_3_0->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
         m_functions_3_0->glBlitFramebuffer(0, 0, m_size.width(), m_size.height(), 0, 0, m_size.width(),
-                                           m_size.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        m_functions_3_0->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                                           m_size.height(), mask, GL_NEAREST);
+        m_functions_3_0->glBindFramebuffer(GL_FRAMEBUFFER, boundAfter);
     } else {
-        bindFramebuffer(m_resolvedFbo->handle());
+        bindFramebuffer(target);
         bindFramebuffer(m_fbo->handle());
     }
     const GLenum error = m_functions->glGetError();
     if (error != GL_NO_ERROR)
-        qDebug() << "OpenGlOffscreenSurface::grabFramebuffer() - OpenGL error" << error;
-    return grabFramebufferInternal(m_resolvedFbo);
+        qDebug() << errorMessage << error;
 }
 
 QImage OpenGlOffscreenSurface::grabFramebufferInternal(QOpenGLFramebufferObject* fbo)
@@ -344,20 +335,8 @@ void OpenGlOffscreenSurface::swapBuffersInternal()
 {
     makeCurrentInternal();
     m_functions->glFlush();
-    if (m_functions_3_0) {
-        m_functions_3_0->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo->handle());
-        m_functions_3_0->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_context->defaultFramebufferObject());
-        m_functions_3_0->glBlitFramebuffer(0, 0, m_size.width(), m_size.height(), 0, 0, m_size.width(),
-                                           m_size.height(),
-                                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                                           GL_NEAREST);
-        m_functions_3_0->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo->handle());
-    } else {
-        bindFramebuffer(0);
-        bindFramebuffer(m_fbo->handle());
-    }
-    const GLenum error = m_functions->glGetError();
-    if (error != GL_NO_ERROR)
-        qDebug() << "OpenGlOffscreenSurface::swapBuffersInternal() - OpenGL error" << error;
+    blitRenderTarget(m_context->defaultFramebufferObject(),
+                     GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, m_fbo->handle(),
+                     "OpenGlOffscreenSurface::swapBuffersInternal() - OpenGL error");
     m_context->swapBuffers(this);
 }

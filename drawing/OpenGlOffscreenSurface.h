@@ -96,6 +96,12 @@ private:
     QImage grabFramebufferInternal(QOpenGLFramebufferObject* fbo);
     void swapBuffersInternal();
     void bindFramebuffer(unsigned int handle);
+    // Releases and deletes the render and resolve targets (context current).
+    void releaseFramebuffers();
+    // Copies the whole render target into the framebuffer target (a blit
+    // with the 3.0 functions, else by binding), then binds boundAfter; a GL
+    // error afterwards writes errorMessage and its number.
+    void blitRenderTarget(unsigned int target, unsigned int mask, unsigned int boundAfter, const char* errorMessage);
 
     std::atomic_bool m_initialized;
     bool m_initializedGL;

@@ -185,17 +185,25 @@ void kespCAnimationRecorder::storeCurrentDrawing(bool force)
     }
 }
 
-qint64 kespCAnimationRecorder::getNextAnimationTime()
+qint64 kespCAnimationRecorder::playerTime() const
 {
+    // Only this player reports the time of its frame exactly enough to go
+    // on from; with the others the recorder's own count holds.
     if (m_playerType == kespIVideoPlayer::FFMPEG_NEW && m_stateModel)
-        m_currentTime = m_stateModel->getAccuratePlaybackTime();
-    qint64 t = m_currentTime + m_step;
-    m_currentTime = t;
-    if (t >= m_tagEndTime) {
+        return m_stateModel->getAccuratePlaybackTime();
+    return m_currentTime;
+}
+
+qint64 kespCAnimationRecorder::stepTime(bool forward)
+{
+    qint64 t = playerTime() + (forward ? m_step : -m_step);
+    // A step out of the window lands just inside it.
+    if (forward && t >= m_tagEndTime)
         t = m_tagEndTime - WINDOW_MARGIN_MS;
-        m_currentTime = t;
-    }
-    if (m_keyFrameTimes.isEmpty() || t >= m_keyFrameTimes.lastKey())
+    else if (!forward && t <= m_tagStartTime)
+        t = m_tagStartTime + WINDOW_MARGIN_MS;
+    m_currentTime = t;
+    if (m_keyFrameTimes.isEmpty() || (forward ? t >= m_keyFrameTimes.lastKey() : t <= m_keyFrameTimes.firstKey()))
         return t;
     for (auto it = m_keyFrameTimes.constBegin(); it != m_keyFrameTimes.constEnd(); ++it) {
         const qint64 v = it.key();
@@ -203,33 +211,23 @@ qint64 kespCAnimationRecorder::getNextAnimationTime()
             return v;
     }
     return t;
+}
+
+qint64 kespCAnimationRecorder::getNextAnimationTime()
+{
+    return stepTime(true);
 }
 
 qint64 kespCAnimationRecorder::getPreviousAnimationTime()
 {
-    if (m_playerType == kespIVideoPlayer::FFMPEG_NEW && m_stateModel)
-        m_currentTime = m_stateModel->getAccuratePlaybackTime();
-    qint64 t = m_currentTime - m_step;
-    m_currentTime = t;
-    if (t <= m_tagStartTime) {
-        t = m_tagStartTime + WINDOW_MARGIN_MS;
-        m_currentTime = t;
-    }
-    if (m_keyFrameTimes.isEmpty() || t <= m_keyFrameTimes.firstKey())
-        return t;
-    for (auto it = m_keyFrameTimes.constBegin(); it != m_keyFrameTimes.constEnd(); ++it) {
-        const qint64 v = it.key();
-        if (v - SNAP_MS < t && t < v + SNAP_MS)
-            return v;
-    }
-    return t;
+    return stepTime(false);
 }
 
-void kespCAnimationRecorder::finishJump()
+void kespCAnimationRecorder::jumpTo(qint64 ms)
 {
-    qint64 x = m_currentTime;
-    if (m_playerType == kespIVideoPlayer::FFMPEG_NEW && m_stateModel)
-        x = m_stateModel->getAccuratePlaybackTime();
+    if (m_stateModel)
+        m_stateModel->setCurrentAnimationPlaybackTime(ms);
+    const qint64 x = playerTime();
     emit sig_jumpToFrame(x);
     // The view may have gone with a receiver of the signal.
     if (!m_graphicsPaint)
@@ -249,11 +247,8 @@ void kespCAnimationRecorder::on_jumpForward()
         return;
     storeCurrentDrawing(true);
     const qint64 next = getNextAnimationTime();
-    if (next > m_tagEndTime)
-        return;
-    if (m_stateModel)
-        m_stateModel->setCurrentAnimationPlaybackTime(next);
-    finishJump();
+    if (next <= m_tagEndTime)
+        jumpTo(next);
 }
 
 void kespCAnimationRecorder::on_jumpEnd()
@@ -262,9 +257,7 @@ void kespCAnimationRecorder::on_jumpEnd()
         return;
     storeCurrentDrawing(true);
     m_currentTime = m_tagEndTime - WINDOW_MARGIN_MS;
-    if (m_stateModel)
-        m_stateModel->setCurrentAnimationPlaybackTime(m_currentTime);
-    finishJump();
+    jumpTo(m_currentTime);
 }
 
 void kespCAnimationRecorder::on_jumpBackward()
@@ -273,11 +266,8 @@ void kespCAnimationRecorder::on_jumpBackward()
         return;
     storeCurrentDrawing(false);
     const qint64 previous = getPreviousAnimationTime();
-    if (previous < m_tagStartTime)
-        return;
-    if (m_stateModel)
-        m_stateModel->setCurrentAnimationPlaybackTime(previous);
-    finishJump();
+    if (previous >= m_tagStartTime)
+        jumpTo(previous);
 }
 
 void kespCAnimationRecorder::on_saveAnimation()

@@ -83,8 +83,14 @@ public slots:
 
 private:
     kespITagElement* selectedTag() const;
-    // The time the frame and the items go to after a jump.
-    void finishJump();
+    // The time the player stands at, where it can say so exactly, else the
+    // recorder's own.
+    qint64 playerTime() const;
+    // One step forward or back inside the window (see getNextAnimationTime).
+    qint64 stepTime(bool forward);
+    // Moves the player to ms, then the frame and the items to the time it
+    // reports.
+    void jumpTo(qint64 ms);
     kespCDrawingAnimation* newDocument(kespITagElement* tag) const;
 
     kespIVideoPlayer::VIDEOPLAYERTYPE m_playerType;

@@ -34,9 +34,29 @@ const int LONG_PRESS_MS = 1000;
 
 const QString ICON_FOLDER = QStringLiteral("://Resources/kespIcons/");
 
+using Paint = kespCQtAVGraphicsPaint;
+using Icons = kespIIconFactory;
+
 QString menuPicture(const char* file)
 {
     return ICON_FOLDER + QLatin1String(file);
+}
+
+// One tool of a multi-button: its mode, its two icons and its menu picture.
+struct Tool
+{
+    Paint::GRAPHICSMODE mode;
+    Icons::IconType icon;
+    Icons::IconType checkedIcon;
+    const char* picture;
+};
+
+kespCGenericMultiButton* withTools(kespCGenericMultiButton* button, std::initializer_list<Tool> tools)
+{
+    int id = 0;
+    for (const Tool& tool : tools)
+        button->addButton(id++, tool.mode, tool.icon, tool.checkedIcon, menuPicture(tool.picture));
+    return button;
 }
 } // namespace
 
@@ -70,86 +90,88 @@ kespCGenericMultiButton* kespCDrawMainControlBar::newMultiButton(kespCPushButton
 
 kespCGenericMultiButton* kespCDrawMainControlBar::createLineMultiButton(kespCPushButton::ButtonSize size)
 {
-    kespCGenericMultiButton* button = newMultiButton(size);
-    button->addButton(0, kespCQtAVGraphicsPaint::GRAPHICS_LINE, kespIIconFactory::DRAW_LINE,
-                      kespIIconFactory::DRAW_LINE_CHECKED, menuPicture("kespDrawMenu_Line.png"));
-    button->addButton(1, kespCQtAVGraphicsPaint::GRAPHICS_ARROW, kespIIconFactory::DRAW_ARROW,
-                      kespIIconFactory::DRAW_ARROW_CHECKED, menuPicture("kespDrawMenu_Arrow.png"));
-    button->addButton(2, kespCQtAVGraphicsPaint::GRAPHICS_CURVEDARROW, kespIIconFactory::DRAW_CURVEDARROW,
-                      kespIIconFactory::DRAW_CURVEDARROW_CHECKED, menuPicture("kespDrawMenu_CurvedArrow.png"));
-    button->addButton(3, kespCQtAVGraphicsPaint::GRAPHICS_SNAKEARROW, kespIIconFactory::DRAW_SNAKEARROW,
-                      kespIIconFactory::DRAW_SNAKEARROW_CHECKED, menuPicture("kespDrawMenu_SnakeArrow.png"));
-    return button;
+    return withTools(newMultiButton(size),
+                     {{Paint::GRAPHICS_LINE, Icons::DRAW_LINE, Icons::DRAW_LINE_CHECKED, "kespDrawMenu_Line.png"},
+                      {Paint::GRAPHICS_ARROW, Icons::DRAW_ARROW, Icons::DRAW_ARROW_CHECKED, "kespDrawMenu_Arrow.png"},
+                      {Paint::GRAPHICS_CURVEDARROW, Icons::DRAW_CURVEDARROW, Icons::DRAW_CURVEDARROW_CHECKED,
+                       "kespDrawMenu_CurvedArrow.png"},
+                      {Paint::GRAPHICS_SNAKEARROW, Icons::DRAW_SNAKEARROW, Icons::DRAW_SNAKEARROW_CHECKED,
+                       "kespDrawMenu_SnakeArrow.png"}});
 }
 
 kespCGenericMultiButton* kespCDrawMainControlBar::createSphereMultiButton(kespCPushButton::ButtonSize size)
 {
-    kespCGenericMultiButton* button = newMultiButton(size);
-    button->addButton(0, kespCQtAVGraphicsPaint::GRAPHICS_CIRCLE, kespIIconFactory::DRAW_ELLIPSE,
-                      kespIIconFactory::DRAW_ELLIPSE_CHECKED, menuPicture("kespDrawMenu_Ellipse.png"));
-    button->addButton(1, kespCQtAVGraphicsPaint::GRAPHICS_RECTANGLE, kespIIconFactory::DRAW_RECTANGLE,
-                      kespIIconFactory::DRAW_RECTANGLE_CHECKED, menuPicture("kespDrawMenu_Rectangle.png"));
-    button->addButton(2, kespCQtAVGraphicsPaint::GRAPHICS_POLYGON, kespIIconFactory::DRAW_POLYGON,
-                      kespIIconFactory::DRAW_POLYGON_CHECKED, menuPicture("kespDrawMenu_Polygon.png"));
-    return button;
+    return withTools(
+        newMultiButton(size),
+        {{Paint::GRAPHICS_CIRCLE, Icons::DRAW_ELLIPSE, Icons::DRAW_ELLIPSE_CHECKED, "kespDrawMenu_Ellipse.png"},
+         {Paint::GRAPHICS_RECTANGLE, Icons::DRAW_RECTANGLE, Icons::DRAW_RECTANGLE_CHECKED, "kespDrawMenu_Rectangle.png"},
+         {Paint::GRAPHICS_POLYGON, Icons::DRAW_POLYGON, Icons::DRAW_POLYGON_CHECKED, "kespDrawMenu_Polygon.png"}});
 }
 
 kespCGenericMultiButton* kespCDrawMainControlBar::createSpotMultiButton(kespCPushButton::ButtonSize size)
 {
-    kespCGenericMultiButton* button = newMultiButton(size);
-    button->addButton(0, kespCQtAVGraphicsPaint::GRAPHICS_SPOT, kespIIconFactory::DRAW_SPOTCIRCLE,
-                      kespIIconFactory::DRAW_SPOTCIRCLE_CHECKED, menuPicture("kespDrawMenu_Spot.png"));
-    button->addButton(1, kespCQtAVGraphicsPaint::GRAPHICS_SPOTELLIPSE, kespIIconFactory::DRAW_SPOTELLIPSE,
-                      kespIIconFactory::DRAW_SPOTELLIPSE_CHECKED, menuPicture("kespDrawMenu_SpotEllipse.png"));
-    button->addButton(2, kespCQtAVGraphicsPaint::GRAPHICS_HIGHLIGHTELLIPSE, kespIIconFactory::DRAW_HIGHLIGHTELLIPSE,
-                      kespIIconFactory::DRAW_HIGHLIGHTELLIPSE_CHECKED,
-                      menuPicture("kespDrawMenu_HighlightEllipse.png"));
-    return button;
+    return withTools(newMultiButton(size),
+                     {{Paint::GRAPHICS_SPOT, Icons::DRAW_SPOTCIRCLE, Icons::DRAW_SPOTCIRCLE_CHECKED, "kespDrawMenu_Spot.png"},
+                      {Paint::GRAPHICS_SPOTELLIPSE, Icons::DRAW_SPOTELLIPSE, Icons::DRAW_SPOTELLIPSE_CHECKED,
+                       "kespDrawMenu_SpotEllipse.png"},
+                      {Paint::GRAPHICS_HIGHLIGHTELLIPSE, Icons::DRAW_HIGHLIGHTELLIPSE,
+                       Icons::DRAW_HIGHLIGHTELLIPSE_CHECKED, "kespDrawMenu_HighlightEllipse.png"}});
 }
 
 kespCGenericMultiButton* kespCDrawMainControlBar::createTextMultiButton(kespCPushButton::ButtonSize size)
 {
-    kespCGenericMultiButton* button = newMultiButton(size);
-    button->addButton(0, kespCQtAVGraphicsPaint::GRAPHICS_TEXT, kespIIconFactory::DRAW_TEXT,
-                      kespIIconFactory::DRAW_TEXT_CHECKED, menuPicture("kespDrawMenu_Text.png"));
-    button->addButton(1, kespCQtAVGraphicsPaint::GRAPHICS_NAMEITEM, kespIIconFactory::DRAW_NAMEITEM,
-                      kespIIconFactory::DRAW_NAMEITEM_CHECKED, menuPicture("kespDrawMenu_NameItem.png"));
-    return button;
+    return withTools(newMultiButton(size),
+                     {{Paint::GRAPHICS_TEXT, Icons::DRAW_TEXT, Icons::DRAW_TEXT_CHECKED, "kespDrawMenu_Text.png"},
+                      {Paint::GRAPHICS_NAMEITEM, Icons::DRAW_NAMEITEM, Icons::DRAW_NAMEITEM_CHECKED,
+                       "kespDrawMenu_NameItem.png"}});
 }
 
 kespCGenericMultiButton* kespCDrawMainControlBar::createChainMultiButton(kespCPushButton::ButtonSize size)
 {
-    kespCGenericMultiButton* button = newMultiButton(size);
-    button->addButton(0, kespCQtAVGraphicsPaint::GRAPHICS_CHAINELLIPSE, kespIIconFactory::DRAW_CHAINELLIPSE,
-                      kespIIconFactory::DRAW_CHAINELLIPSE_CHECKED, menuPicture("kespDrawMenu_ChainEllipse.png"));
-    button->addButton(1, kespCQtAVGraphicsPaint::GRAPHICS_CHAINCIRCLE, kespIIconFactory::DRAW_CHAINCIRCLE,
-                      kespIIconFactory::DRAW_CHAINCIRCLE_CHECKED, menuPicture("kespDrawMenu_ChainCircle.png"));
-    return button;
+    return withTools(newMultiButton(size),
+                     {{Paint::GRAPHICS_CHAINELLIPSE, Icons::DRAW_CHAINELLIPSE, Icons::DRAW_CHAINELLIPSE_CHECKED,
+                       "kespDrawMenu_ChainEllipse.png"},
+                      {Paint::GRAPHICS_CHAINCIRCLE, Icons::DRAW_CHAINCIRCLE, Icons::DRAW_CHAINCIRCLE_CHECKED,
+                       "kespDrawMenu_ChainCircle.png"}});
 }
 
 kespCGenericMultiButton* kespCDrawMainControlBar::createPlayerMoveButton(kespCPushButton::ButtonSize size)
 {
-    kespCGenericMultiButton* button = newMultiButton(size);
-    button->addButton(0, kespCQtAVGraphicsPaint::GRAPHICS_MOVEPLAYER, kespIIconFactory::DRAW_MOVEPLAYER,
-                      kespIIconFactory::DRAW_MOVEPLAYER_CHECKED, menuPicture("kespDrawMenu_MovePlayer.png"));
-    return button;
+    return withTools(newMultiButton(size), {{Paint::GRAPHICS_MOVEPLAYER, Icons::DRAW_MOVEPLAYER,
+                                             Icons::DRAW_MOVEPLAYER_CHECKED, "kespDrawMenu_MovePlayer.png"}});
+}
+
+void kespCDrawMainControlBar::setUpMenuButton(QPushButton* button, QMenu* menu, int side)
+{
+    button->setFixedSize(side, side);
+    button->setIconSize(QSize(int(side * 0.8), int(side * 0.8)));
+    button->installEventFilter(this);
+    button->setMenu(menu);
+    // Beside a vertical bar the menu is moved to the button's left (eventFilter).
+    if (m_layout == LAYOUT_VERTICAL)
+        menu->installEventFilter(this);
 }
 
 void kespCDrawMainControlBar::createColorToolButton(int side)
 {
     m_colorButton = new QPushButton(this);
-    m_colorButton->setFixedSize(side, side);
-    m_colorButton->setIconSize(QSize(int(side * 0.8), int(side * 0.8)));
-    m_colorButton->installEventFilter(this);
     m_colorButton->setIcon(createColorToolButtonIcon(m_color));
     m_colorMenu = new kespCColorMenu(side, this);
-    m_colorButton->setMenu(m_colorMenu);
-    const bool vertical = m_layout == LAYOUT_VERTICAL;
-    m_colorButton->setStyleSheet(kespCGenericMenuButton::styleSheetFor(
-        vertical ? kespCGenericMenuButton::MENUIND_LEFTTOP : kespCGenericMenuButton::MENUIND_RIGHTBOTTOM));
-    if (vertical)
-        m_colorMenu->installEventFilter(this);
+    setUpMenuButton(m_colorButton, m_colorMenu, side);
+    m_colorButton->setStyleSheet(kespCGenericMenuButton::styleSheetFor(m_layout == LAYOUT_VERTICAL
+                                                                           ? kespCGenericMenuButton::MENUIND_LEFTTOP
+                                                                           : kespCGenericMenuButton::MENUIND_RIGHTBOTTOM));
     connect(m_colorMenu, &QMenu::triggered, this, &kespCDrawMainControlBar::on_colorChange);
+}
+
+kespCGenericMenuButton* kespCDrawMainControlBar::newOptionButton(kespCGenericMenu* menu, int side, int shownItem)
+{
+    auto* button = new kespCGenericMenuButton(this);
+    setUpMenuButton(button, menu, side);
+    button->setIcon(menu->getIcon(shownItem));
+    if (m_layout == LAYOUT_VERTICAL)
+        button->setMenuPosition(kespCGenericMenuButton::MENUIND_LEFTTOP);
+    return button;
 }
 
 void kespCDrawMainControlBar::createPenSizeButton(int side)
@@ -158,16 +180,7 @@ void kespCDrawMainControlBar::createPenSizeButton(int side)
     m_penSizeMenu->addMenuItem(1, menuPicture("penSize_small.png"));
     m_penSizeMenu->addMenuItem(2, menuPicture("penSize_medium.png"));
     m_penSizeMenu->addMenuItem(3, menuPicture("penSize_big.png"));
-    m_penSizeButton = new kespCGenericMenuButton(this);
-    m_penSizeButton->setFixedSize(side, side);
-    m_penSizeButton->setIconSize(QSize(int(side * 0.8), int(side * 0.8)));
-    m_penSizeButton->installEventFilter(this);
-    m_penSizeButton->setMenu(m_penSizeMenu);
-    m_penSizeButton->setIcon(m_penSizeMenu->getIcon(m_penSizeStep));
-    if (m_layout == LAYOUT_VERTICAL) {
-        m_penSizeMenu->installEventFilter(this);
-        m_penSizeButton->setMenuPosition(kespCGenericMenuButton::MENUIND_LEFTTOP);
-    }
+    m_penSizeButton = newOptionButton(m_penSizeMenu, side, m_penSizeStep);
     connect(m_penSizeMenu, &QMenu::triggered, this, &kespCDrawMainControlBar::on_penSizeChanged);
 }
 
@@ -176,16 +189,7 @@ void kespCDrawMainControlBar::createLineStyleButton(int side)
     m_lineStyleMenu = new kespCGenericMenu(side, this);
     m_lineStyleMenu->addMenuItem(0, menuPicture("kespLineArt_solid.png"));
     m_lineStyleMenu->addMenuItem(1, menuPicture("kespLineArt_dashed.png"));
-    m_lineStyleButton = new kespCGenericMenuButton(this);
-    m_lineStyleButton->setFixedSize(side, side);
-    m_lineStyleButton->setIconSize(QSize(int(side * 0.8), int(side * 0.8)));
-    m_lineStyleButton->installEventFilter(this);
-    m_lineStyleButton->setMenu(m_lineStyleMenu);
-    m_lineStyleButton->setIcon(m_lineStyleMenu->getIcon(0));
-    if (m_layout == LAYOUT_VERTICAL) {
-        m_lineStyleMenu->installEventFilter(this);
-        m_lineStyleButton->setMenuPosition(kespCGenericMenuButton::MENUIND_LEFTTOP);
-    }
+    m_lineStyleButton = newOptionButton(m_lineStyleMenu, side, 0);
     connect(m_lineStyleMenu, &QMenu::triggered, this, &kespCDrawMainControlBar::on_lineStyleChange);
 }
 
@@ -206,8 +210,6 @@ QLabel* kespCDrawMainControlBar::createSeparator(int side)
 
 void kespCDrawMainControlBar::init()
 {
-    m_animationRunning = false;
-    m_animationModeReady = false;
     m_toolGroup = new QButtonGroup(this);
     m_toolGroup->setExclusive(true);
 
@@ -255,22 +257,12 @@ void kespCDrawMainControlBar::init()
     connect(m_toolGroup, &QButtonGroup::idClicked, this, &kespCDrawMainControlBar::buttonClickedSlot);
     connect(m_undoButton, &QAbstractButton::clicked, this, &kespCDrawMainControlBar::undoDrawingSlot);
 
-    if (m_startAnimationButton)
-        m_startAnimationButton->setEnabled(false);
-    if (m_saveButton)
-        m_saveButton->setEnabled(false);
-    m_undoButton->setEnabled(false);
-    m_mouseGrabButton->setEnabled(false);
+    disableStackButtons();
 
     const int side = m_freehandButton->getButtonWidth();
-    m_color = Qt::red;
     createColorToolButton(side);
-    m_penSizeStep = 2;
     createPenSizeButton(side);
-    m_lineStyle = Qt::SolidLine;
     createLineStyleButton(side);
-
-    QLabel* separators[3] = {createSeparator(side), createSeparator(side), createSeparator(side)};
 
     const bool vertical = m_layout == LAYOUT_VERTICAL;
     QBoxLayout* box;
@@ -285,7 +277,7 @@ void kespCDrawMainControlBar::init()
     }
     const Qt::Alignment align = vertical ? Qt::AlignLeft : Qt::AlignTop;
     auto add = [box, align](QWidget* w) { box->addWidget(w, 0, align); };
-    auto addSeparator = [box](QLabel* s) { box->addWidget(s, 0, Qt::AlignCenter); };
+    auto addSeparator = [this, box, side]() { box->addWidget(createSeparator(side), 0, Qt::AlignCenter); };
 
     add(m_colorButton);
     box->addSpacing(4);
@@ -293,7 +285,7 @@ void kespCDrawMainControlBar::init()
     box->addSpacing(4);
     add(m_penSizeButton);
     box->addSpacing(10);
-    addSeparator(separators[0]);
+    addSeparator();
     box->addSpacing(8);
     add(m_mouseGrabButton);
     if (animation)
@@ -307,17 +299,15 @@ void kespCDrawMainControlBar::init()
     add(m_playerMoveButton);
     add(m_textButton);
     box->addSpacing(8);
-    addSeparator(separators[1]);
+    addSeparator();
     box->addSpacing(8);
     if (animation) {
         add(m_startAnimationButton);
         add(m_stepBackButton);
         add(m_stepForwardButton);
         box->addSpacing(8);
-        addSeparator(separators[2]);
+        addSeparator();
         box->addSpacing(8);
-    } else {
-        delete separators[2];
     }
     add(m_undoButton);
     if (m_saveButton)
@@ -330,19 +320,18 @@ void kespCDrawMainControlBar::init()
 
 void kespCDrawMainControlBar::setLookAndFeel()
 {
-    if (m_layout == LAYOUT_VERTICAL) {
-        setStyleSheet(QStringLiteral("QGroupBox {background-color:") + kespLIGHTGREY
-                      + QStringLiteral(";border-top-left-radius: 10px;border-top-right-radius: 0px;border-bottom-left-"
-                                       "radius: 10px;border-bottom-right-radius: 0px;border-bottom: 2px solid "
-                                       "white;border-left: 2px solid white;border-right: 0px solid white;border-top: "
-                                       "2px solid white;}"));
-    } else {
-        setStyleSheet(QStringLiteral("QGroupBox {background-color:") + kespLIGHTGREY
-                      + QStringLiteral(";border-top-left-radius: 0px;border-top-right-radius: 0px;border-bottom-left-"
-                                       "radius: 10px;border-bottom-right-radius: 10px;border-bottom: 2px solid "
-                                       "white;border-left: 2px solid white;border-right: 2px solid white;border-top: "
-                                       "0px solid white;}"));
-    }
+    // Rounded and framed on the sides away from the edge the bar sits at:
+    // the right edge for the vertical bar, the top edge for the horizontal one.
+    const bool vertical = m_layout == LAYOUT_VERTICAL;
+    setStyleSheet(QStringLiteral("QGroupBox {background-color:%1;border-top-left-radius: %2px;border-top-right-radius: 0px;"
+                                 "border-bottom-left-radius: 10px;border-bottom-right-radius: %3px;border-bottom: 2px solid "
+                                 "white;border-left: 2px solid white;border-right: %4px solid white;border-top: %5px solid "
+                                 "white;}")
+                      .arg(kespLIGHTGREY)
+                      .arg(vertical ? 10 : 0)
+                      .arg(vertical ? 0 : 10)
+                      .arg(vertical ? 0 : 2)
+                      .arg(vertical ? 2 : 0));
 }
 
 QIcon kespCDrawMainControlBar::createColorToolButtonIcon(QColor color)
@@ -398,8 +387,7 @@ void kespCDrawMainControlBar::buttonClickedSlot(int id)
         m_freehandButton->setNewIcon(kespIIconFactory::DRAW_FREEHAND_CHECKED);
         emit graphicsModeSelection(kespCQtAVGraphicsPaint::GRAPHICS_FREEHAND);
     } else if (id == GROUP_MOUSEGRAB) {
-        if (m_mouseGrabButton)
-            m_mouseGrabButton->setNewIcon(kespIIconFactory::DRAW_MOUSEGRAB_CHECKED);
+        m_mouseGrabButton->setNewIcon(kespIIconFactory::DRAW_MOUSEGRAB_CHECKED);
         emit graphicsModeSelection(kespCQtAVGraphicsPaint::GRAPHICS_MOVEITEMS);
     } else if (kespCGenericMultiButton* button = getMultiButton(id)) {
         button->setChecked(true);
@@ -424,14 +412,9 @@ kespCQtAVGraphicsPaint::GRAPHICSMODE kespCDrawMainControlBar::getCurrentMode()
 
 void kespCDrawMainControlBar::uncheckAll()
 {
-    showUnselected(m_currentId);
-    if (m_saveButton)
-        m_saveButton->setEnabled(false);
-    m_undoButton->setEnabled(false);
-    if (m_startAnimationButton)
-        m_startAnimationButton->setEnabled(false);
+    disableStackButtons();
+    // Enables the mouse grab again and shows it unselected.
     switchAnimationControl(false);
-    m_mouseGrabButton->setNewIcon(kespIIconFactory::DRAW_MOUSEGRAB);
     int id = m_lastToolId;
     if (id == GROUP_MOUSEGRAB)
         id = m_functionality == FUNC_ANIMATION ? GROUP_SPOTS : GROUP_FREEHAND;
@@ -440,8 +423,7 @@ void kespCDrawMainControlBar::uncheckAll()
 
 void kespCDrawMainControlBar::enableMouseGrabbing()
 {
-    if (m_mouseGrabButton)
-        buttonClickedSlot(GROUP_MOUSEGRAB);
+    buttonClickedSlot(GROUP_MOUSEGRAB);
 }
 
 void kespCDrawMainControlBar::setColor(QColor color)
@@ -467,12 +449,7 @@ void kespCDrawMainControlBar::switchMouseGrabMode(bool on)
 void kespCDrawMainControlBar::updateStackSize(int size)
 {
     if (size <= 0) {
-        if (m_startAnimationButton)
-            m_startAnimationButton->setEnabled(false);
-        if (m_saveButton)
-            m_saveButton->setEnabled(false);
-        m_undoButton->setEnabled(false);
-        m_mouseGrabButton->setEnabled(false);
+        disableStackButtons();
         return;
     }
     if (m_startAnimationButton)
@@ -502,17 +479,19 @@ void kespCDrawMainControlBar::switchAnimationControl(bool on)
 
 // --- buttons ----------------------------------------------------------------
 
+void kespCDrawMainControlBar::disableStackButtons()
+{
+    for (kespCPushButton* button : {m_startAnimationButton, m_saveButton, m_undoButton, m_mouseGrabButton}) {
+        if (button)
+            button->setEnabled(false);
+    }
+}
+
 void kespCDrawMainControlBar::endAnimationControls()
 {
     m_animationRunning = false;
     switchAnimationControl(false);
-    m_mouseGrabButton->setNewIcon(kespIIconFactory::DRAW_MOUSEGRAB);
-    if (m_startAnimationButton)
-        m_startAnimationButton->setEnabled(false);
-    if (m_saveButton)
-        m_saveButton->setEnabled(false);
-    m_undoButton->setEnabled(false);
-    m_mouseGrabButton->setEnabled(false);
+    disableStackButtons();
 }
 
 void kespCDrawMainControlBar::undoDrawingSlot()
@@ -546,7 +525,6 @@ void kespCDrawMainControlBar::on_startAnimation()
     if (m_animationRunning || !m_startAnimationButton || !m_startAnimationButton->isEnabled())
         return;
     switchAnimationControl(true);
-    m_mouseGrabButton->setNewIcon(kespIIconFactory::DRAW_MOUSEGRAB_CHECKED);
     m_animationRunning = true;
     emit animation_start();
 }

@@ -13,6 +13,7 @@
 class QAction;
 class QButtonGroup;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTimer;
 class kespCColorMenu;
@@ -139,9 +140,15 @@ private:
     void createPenSizeButton(int side);
     void createLineStyleButton(int side);
     kespCGenericMultiButton* newMultiButton(kespCPushButton::ButtonSize size);
+    // Size, event filter and menu of a button that opens a menu of options.
+    void setUpMenuButton(QPushButton* button, QMenu* menu, int side);
+    // A menu button that shows the icon of the menu's item shownItem.
+    kespCGenericMenuButton* newOptionButton(kespCGenericMenu* menu, int side, int shownItem);
     QLabel* createSeparator(int side);
     // Shows the tool of a group id unselected.
     void showUnselected(int id);
+    // Start, save, undo and mouse grab: what needs items on the stack.
+    void disableStackButtons();
     void endAnimationControls();
 
     FUNCTIONALITY m_functionality;

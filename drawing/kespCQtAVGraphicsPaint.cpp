@@ -71,16 +71,10 @@ kespCQtAVGraphicsPaint::~kespCQtAVGraphicsPaint()
 {
     // The stack and an open chain own their items; what is left in the
     // scene (strokes, an open text entry) dies with the scene.
-    for (kespIAnimationObject* item : qAsConst(m_undoStack)) {
-        forgetItem(item);
-        delete item;
-    }
-    m_undoStack.clear();
+    deleteStackItems();
     delete m_currentChain;
     m_currentChain = nullptr;
-    if (m_currentLine && !m_currentLine->scene())
-        delete m_currentLine;
-    m_currentLine = nullptr;
+    forgetCurrentLine();
 }
 
 void kespCQtAVGraphicsPaint::registerMetaTypes()
@@ -175,11 +169,8 @@ void kespCQtAVGraphicsPaint::resetInProgress()
     if (m_currentChain && m_currentChain->getAnimationObjectList().isEmpty())
         delete m_currentChain;
     m_currentChain = nullptr;
-    if (m_currentLine && !m_currentLine->scene())
-        delete m_currentLine;
-    m_currentLine = nullptr;
+    forgetCurrentLine();
     m_textEditor = nullptr;
-    m_currentPlayerMove = nullptr;
     m_currentEllipse = nullptr;
     m_currentShape = nullptr;
 }
@@ -267,10 +258,7 @@ void kespCQtAVGraphicsPaint::toggleMouseGrabbing(bool on)
 
 void kespCQtAVGraphicsPaint::raisePaintOverlay()
 {
-    for (kespIAnimationObject* item : qAsConst(m_undoStack)) {
-        item->setFlag(QGraphicsItem::ItemIsMovable, true);
-        item->setFlag(QGraphicsItem::ItemIsSelectable, true);
-    }
+    toggleMouseGrabbing(true);
     raise();
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -282,6 +270,28 @@ void kespCQtAVGraphicsPaint::pushItem(kespIAnimationObject* item)
     m_undoStack.append(item);
 }
 
+void kespCQtAVGraphicsPaint::reportStackSize()
+{
+    if (!m_undoStack.isEmpty())
+        emit stackSizeChange(m_undoStack.size());
+}
+
+void kespCQtAVGraphicsPaint::deleteStackItems()
+{
+    for (kespIAnimationObject* item : qAsConst(m_undoStack)) {
+        forgetItem(item);
+        delete item;
+    }
+    m_undoStack.clear();
+}
+
+void kespCQtAVGraphicsPaint::forgetCurrentLine()
+{
+    if (m_currentLine && !m_currentLine->scene())
+        delete m_currentLine;
+    m_currentLine = nullptr;
+}
+
 void kespCQtAVGraphicsPaint::forgetItem(kespIAnimationObject* item)
 {
     if (item == static_cast<kespIAnimationObject*>(m_currentLine))
@@ -290,8 +300,6 @@ void kespCQtAVGraphicsPaint::forgetItem(kespIAnimationObject* item)
         m_currentShape = nullptr;
     if (item == static_cast<kespIAnimationObject*>(m_currentEllipse))
         m_currentEllipse = nullptr;
-    if (item == static_cast<kespIAnimationObject*>(m_currentPlayerMove))
-        m_currentPlayerMove = nullptr;
 }
 
 void kespCQtAVGraphicsPaint::dropTopEntry()
@@ -334,14 +342,10 @@ int kespCQtAVGraphicsPaint::undoDrawing(bool)
 void kespCQtAVGraphicsPaint::clearImage()
 {
     finishPendingInput();
-    for (kespIAnimationObject* item : qAsConst(m_undoStack)) {
-        forgetItem(item);
-        delete item;
-    }
+    deleteStackItems();
     m_currentStroke = nullptr;
     m_currentEllipse = nullptr;
     m_scene->clear();
-    m_undoStack.resize(0);
     resetInProgress();
     repaintScene();
     if (m_mirror)
@@ -363,10 +367,7 @@ void kespCQtAVGraphicsPaint::closeChainItemProcess()
     m_currentChain = nullptr;
     // The link waiting for a next shape belongs to the closed chain's last
     // shape; a new chain must not start from it.
-    if (m_currentLine && !m_currentLine->scene()) {
-        delete m_currentLine;
-        m_currentLine = nullptr;
-    }
+    forgetCurrentLine();
 }
 
 // --- mirror -----------------------------------------------------------------
@@ -463,75 +464,58 @@ void kespCQtAVGraphicsPaint::remoteTextEvent(QPoint point, QString text)
 {
     if (!m_remote)
         return;
-    const QPoint mapped = pointBeamerTranformation(point);
-    auto* item = new kespCAnimationObject(kespIAnimationObject::OBJ_TEXTITEM, mapped, text, m_penSize);
-    item->setColor(m_color);
-    item->setLineStyle(m_lineStyle);
-    item->setPenSize(m_penSize);
-    m_scene->addItem(item);
-    pushItem(item);
+    addTextItem(kespIAnimationObject::OBJ_TEXTITEM, pointBeamerTranformation(point), text);
 }
 
 // --- mouse events -----------------------------------------------------------
+
+void kespCQtAVGraphicsPaint::actAndMirror(QPoint point, MouseAction action, MouseAction mirrored)
+{
+    (this->*action)(point);
+    if (m_mirror)
+        (m_mirror.data()->*mirrored)(point);
+}
 
 void kespCQtAVGraphicsPaint::mousePressEvent(QMouseEvent* event)
 {
     if (m_remote)
         return;
-    if (m_mode == GRAPHICS_MOVEITEMS) {
+    if (m_mode == GRAPHICS_MOVEITEMS)
         QGraphicsView::mousePressEvent(event);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint point = event->pos();
-    mousePressAction(point);
-    if (m_mirror)
-        m_mirror->remoteMousePressEvent(point);
+    else if (event->button() == Qt::LeftButton)
+        actAndMirror(event->pos(), &kespCQtAVGraphicsPaint::mousePressAction,
+                     &kespCQtAVGraphicsPaint::remoteMousePressEvent);
 }
 
 void kespCQtAVGraphicsPaint::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_remote)
         return;
-    if (m_mode == GRAPHICS_MOVEITEMS) {
+    if (m_mode == GRAPHICS_MOVEITEMS)
         QGraphicsView::mouseMoveEvent(event);
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton) || !m_itemInProgress)
-        return;
-    const QPoint point = event->pos();
-    mouseMoveAction(point);
-    if (m_mirror)
-        m_mirror->remoteMouseMoveEvent(point);
+    else if ((event->buttons() & Qt::LeftButton) && m_itemInProgress)
+        actAndMirror(event->pos(), &kespCQtAVGraphicsPaint::mouseMoveAction,
+                     &kespCQtAVGraphicsPaint::remoteMouseMoveEvent);
 }
 
 void kespCQtAVGraphicsPaint::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_remote)
         return;
-    if (m_mode == GRAPHICS_MOVEITEMS) {
+    if (m_mode == GRAPHICS_MOVEITEMS)
         QGraphicsView::mouseReleaseEvent(event);
-        return;
-    }
-    if (event->button() != Qt::LeftButton || !m_itemInProgress)
-        return;
-    const QPoint point = event->pos();
-    mouseReleaseAction(point);
-    if (m_mirror)
-        m_mirror->remoteMouseReleaseEvent(point);
+    else if (event->button() == Qt::LeftButton && m_itemInProgress)
+        actAndMirror(event->pos(), &kespCQtAVGraphicsPaint::mouseReleaseAction,
+                     &kespCQtAVGraphicsPaint::remoteMouseReleaseEvent);
 }
 
 void kespCQtAVGraphicsPaint::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (m_remote || event->button() != Qt::LeftButton || !m_itemInProgress)
         return;
-    if (!isChainMode(m_mode) && m_mode != GRAPHICS_POLYGON)
-        return;
-    const QPoint point = event->pos();
-    mouseDoubleClickAction(point);
-    if (m_mirror)
-        m_mirror->remoteMouseDoubleClickEvent(point);
+    if (isChainMode(m_mode) || m_mode == GRAPHICS_POLYGON)
+        actAndMirror(event->pos(), &kespCQtAVGraphicsPaint::mouseDoubleClickAction,
+                     &kespCQtAVGraphicsPaint::remoteMouseDoubleClickEvent);
 }
 
 // --- actions ----------------------------------------------------------------
@@ -542,38 +526,54 @@ void kespCQtAVGraphicsPaint::startRepaintTimer()
         m_repaintTimer->start();
 }
 
+void kespCQtAVGraphicsPaint::applyPen(kespIAnimationObject* item, bool withLineStyle)
+{
+    item->setColor(m_color);
+    if (withLineStyle)
+        item->setLineStyle(m_lineStyle);
+    item->setPenSize(m_penSize);
+}
+
+template <typename Item>
+void kespCQtAVGraphicsPaint::startItem(Item* item)
+{
+    m_scene->addItem(item);
+    m_itemInProgress = true;
+    pushItem(item);
+}
+
+void kespCQtAVGraphicsPaint::shapeCurrentEllipse(const QRectF& r)
+{
+    if (!m_currentEllipse)
+        return;
+    // The highlight and the chain shapes keep the rectangle they are drawn
+    // in, the others the ellipse inside it.
+    if (m_mode == GRAPHICS_HIGHLIGHTELLIPSE || isChainMode(m_mode))
+        m_currentEllipse->setRect(r.x(), r.y(), r.width(), r.height());
+    else
+        m_currentEllipse->setEllipse(r.x(), r.y(), r.width(), r.height());
+}
+
 void kespCQtAVGraphicsPaint::pressLineItem(const QPoint& point, int type)
 {
     m_startPoint = point;
     auto* line = new kespCAnimationLineItem(static_cast<kespIAnimationObject::OBJECTTYPE>(type));
-    line->setColor(m_color);
-    line->setLineStyle(m_lineStyle);
-    line->setPenSize(m_penSize);
+    applyPen(line);
     line->setStartPoint(point);
     line->setEndPoint(point);
     m_currentLine = line;
-    m_scene->addItem(line);
-    m_itemInProgress = true;
-    pushItem(line);
+    startItem(line);
 }
 
 void kespCQtAVGraphicsPaint::pressEllipseItem(const QPoint& point, int type)
 {
     m_startPoint = point;
     auto* ellipse = new kespCAnimationHighlightEllipse(static_cast<kespIAnimationObject::OBJECTTYPE>(type), false);
-    ellipse->setColor(m_color);
-    ellipse->setPenSize(m_penSize);
+    applyPen(ellipse, type != kespIAnimationObject::OBJ_HIGHLIGHTELLIPSE);
     ellipse->setCenter(point);
-    if (type == kespIAnimationObject::OBJ_HIGHLIGHTELLIPSE) {
-        ellipse->setRect(point.x(), point.y(), 0, 0);
-    } else {
-        ellipse->setEllipse(point.x(), point.y(), 0, 0);
-        ellipse->setLineStyle(m_lineStyle);
-    }
     m_currentEllipse = ellipse;
-    m_scene->addItem(ellipse);
-    m_itemInProgress = true;
-    pushItem(ellipse);
+    shapeCurrentEllipse(QRectF(point, QSizeF(0, 0)));
+    startItem(ellipse);
 }
 
 void kespCQtAVGraphicsPaint::mousePressAction(QPoint point)
@@ -600,14 +600,10 @@ void kespCQtAVGraphicsPaint::mousePressAction(QPoint point)
     case GRAPHICS_RECTANGLE: {
         m_startPoint = point;
         auto* rect = new kespCAnimationObject(kespIAnimationObject::OBJ_RECT, QPointF(0, 0), QString(), 3);
-        rect->setColor(m_color);
-        rect->setLineStyle(m_lineStyle);
-        rect->setPenSize(m_penSize);
+        applyPen(rect);
         rect->setRect(point.x(), point.y(), 0, 0);
         m_currentShape = rect;
-        m_scene->addItem(rect);
-        m_itemInProgress = true;
-        pushItem(rect);
+        startItem(rect);
         break;
     }
     case GRAPHICS_CIRCLE: pressEllipseItem(point, kespIAnimationObject::OBJ_CIRCLE); break;
@@ -623,7 +619,6 @@ void kespCQtAVGraphicsPaint::mousePressAction(QPoint point)
             if (m_currentLine)
                 m_currentLine->setMidPoint(point);
         } else {
-            m_curveAnchor = point;
             pressLineItem(point, m_mode == GRAPHICS_CURVE ? kespIAnimationObject::OBJ_CURVE
                                                           : kespIAnimationObject::OBJ_CURVEARROW);
         }
@@ -635,14 +630,10 @@ void kespCQtAVGraphicsPaint::mousePressAction(QPoint point)
         } else {
             m_startPoint = point;
             auto* polygon = new kespCAnimationObject(kespIAnimationObject::OBJ_POLYGON, QPointF(0, 0), QString(), 3);
-            polygon->setColor(m_color);
-            polygon->setLineStyle(m_lineStyle);
-            polygon->setPenSize(m_penSize);
+            applyPen(polygon);
             polygon->appendPolygonPoint(point);
             m_currentShape = polygon;
-            m_scene->addItem(polygon);
-            m_itemInProgress = true;
-            pushItem(polygon);
+            startItem(polygon);
         }
         break;
     case GRAPHICS_CHAINELLIPSE:
@@ -670,11 +661,9 @@ void kespCQtAVGraphicsPaint::mousePressAction(QPoint point)
         auto* outline = new kespCAnimationHighlightEllipse(kespIAnimationObject::OBJ_PLAYERMOVE, false);
         outline->setColor(Qt::black);
         outline->setPenSize(PLAYERMOVE_OUTLINE_PEN);
-        outline->setEllipse(point.x(), point.y(), 0, 0);
         m_currentEllipse = outline;
-        m_scene->addItem(outline);
-        m_itemInProgress = true;
-        pushItem(outline);
+        shapeCurrentEllipse(QRectF(point, QSizeF(0, 0)));
+        startItem(outline);
         break;
     }
     default:
@@ -713,18 +702,10 @@ void kespCQtAVGraphicsPaint::mouseMoveAction(QPoint point)
     case GRAPHICS_SPOT:
     case GRAPHICS_MOVEPLAYER:
     case GRAPHICS_MOVEPLAYER_ARROW:
-        if (m_currentEllipse) {
-            const QRectF r = normalized(m_startPoint, point);
-            m_currentEllipse->setEllipse(r.x(), r.y(), r.width(), r.height());
-        }
-        break;
     case GRAPHICS_HIGHLIGHTELLIPSE:
     case GRAPHICS_CHAINELLIPSE:
     case GRAPHICS_CHAINCIRCLE:
-        if (m_currentEllipse) {
-            const QRectF r = normalized(m_startPoint, point);
-            m_currentEllipse->setRect(r.x(), r.y(), r.width(), r.height());
-        }
+        shapeCurrentEllipse(normalized(m_startPoint, point));
         break;
     case GRAPHICS_CURVE:
     case GRAPHICS_CURVEDARROW:
@@ -754,9 +735,7 @@ void kespCQtAVGraphicsPaint::mouseReleaseAction(QPoint point)
         if (isChainMode(m_mode)) {
             // The next shape starts without a link to the previous one; the
             // shape this press made has no size and goes as well.
-            if (m_currentLine && !m_currentLine->scene())
-                delete m_currentLine;
-            m_currentLine = nullptr;
+            forgetCurrentLine();
             delete m_currentEllipse;
             m_currentEllipse = nullptr;
             return;
@@ -804,19 +783,9 @@ void kespCQtAVGraphicsPaint::mouseReleaseAction(QPoint point)
             break;
         case GRAPHICS_CIRCLE:
         case GRAPHICS_SPOT:
-            if (m_currentEllipse) {
-                m_currentEllipse->setEllipse(r.x(), r.y(), r.width(), r.height());
-                if (m_spot)
-                    m_currentEllipse->setSpot(true);
-                if (m_currentEllipse->getEllipseSphereSize() <= 0)
-                    undoDrawing(false);
-            }
-            m_itemInProgress = false;
-            m_currentEllipse = nullptr;
-            break;
         case GRAPHICS_HIGHLIGHTELLIPSE:
             if (m_currentEllipse) {
-                m_currentEllipse->setRect(r.x(), r.y(), r.width(), r.height());
+                shapeCurrentEllipse(r);
                 if (m_spot)
                     m_currentEllipse->setSpot(true);
                 if (m_currentEllipse->getEllipseSphereSize() <= 0)
@@ -853,8 +822,7 @@ void kespCQtAVGraphicsPaint::mouseReleaseAction(QPoint point)
             break;
         }
     }
-    if (!m_undoStack.isEmpty())
-        emit stackSizeChange(m_undoStack.size());
+    reportStackSize();
 }
 
 void kespCQtAVGraphicsPaint::mouseDoubleClickAction(QPoint)
@@ -899,14 +867,8 @@ bool kespCQtAVGraphicsPaint::commitTextEntry()
         m_itemInProgress = false;
         return false;
     }
-    const auto type = m_mode == GRAPHICS_NAMEITEM ? kespIAnimationObject::OBJ_NAMEITEM
-                                                  : kespIAnimationObject::OBJ_TEXTITEM;
-    auto* item = new kespCAnimationObject(type, m_startPoint, text, m_penSize);
-    item->setColor(m_color);
-    item->setLineStyle(m_lineStyle);
-    item->setPenSize(m_penSize);
-    m_scene->addItem(item);
-    pushItem(item);
+    addTextItem(m_mode == GRAPHICS_NAMEITEM ? kespIAnimationObject::OBJ_NAMEITEM : kespIAnimationObject::OBJ_TEXTITEM,
+                m_startPoint, text);
     if (m_mirror) {
         const QPointF at = m_textEditor->pos();
         m_mirror->remoteTextEvent(QPoint(qRound(at.x()), qRound(at.y())), text);
@@ -914,9 +876,16 @@ bool kespCQtAVGraphicsPaint::commitTextEntry()
     delete m_textEditor;
     m_textEditor = nullptr;
     m_itemInProgress = false;
-    if (!m_undoStack.isEmpty())
-        emit stackSizeChange(m_undoStack.size());
+    reportStackSize();
     return true;
+}
+
+void kespCQtAVGraphicsPaint::addTextItem(int type, const QPointF& point, const QString& text)
+{
+    auto* item = new kespCAnimationObject(static_cast<kespIAnimationObject::OBJECTTYPE>(type), point, text, m_penSize);
+    applyPen(item);
+    m_scene->addItem(item);
+    pushItem(item);
 }
 
 // --- chains -----------------------------------------------------------------
@@ -930,13 +899,12 @@ void kespCQtAVGraphicsPaint::pressChainElement(const QPoint& point)
     const auto type = m_mode == GRAPHICS_CHAINELLIPSE ? kespIAnimationObject::OBJ_CHAINELLIPSE
                                                       : kespIAnimationObject::OBJ_CHAINCIRCLE;
     auto* element = new kespCAnimationHighlightEllipse(type, false);
-    element->setColor(m_color);
-    element->setPenSize(m_penSize);
+    applyPen(element, false);
     element->setCenter(point);
-    element->setRect(point.x(), point.y(), 0, 0);
+    m_currentEllipse = element;
+    shapeCurrentEllipse(QRectF(point, QSizeF(0, 0)));
     if (m_mode == GRAPHICS_CHAINELLIPSE)
         startRepaintTimer();
-    m_currentEllipse = element;
     m_scene->addItem(element);
     m_itemInProgress = true;
 }
@@ -946,8 +914,7 @@ void kespCQtAVGraphicsPaint::releaseChainElement(const QPoint& point)
     kespCAnimationHighlightEllipse* element = m_currentEllipse;
     if (!element || !m_currentChain)
         return;
-    const QRectF r = normalized(m_startPoint, point);
-    element->setRect(r.x(), r.y(), r.width(), r.height());
+    shapeCurrentEllipse(normalized(m_startPoint, point));
     if (m_spot)
         element->setSpot(true);
     if (element->getEllipseSphereSize() <= 0) {
@@ -981,18 +948,14 @@ void kespCQtAVGraphicsPaint::releaseChainElement(const QPoint& point)
 
     m_currentEllipse = nullptr;
     emit stackSizeChange(1);
-    if (!m_undoStack.isEmpty())
-        emit stackSizeChange(m_undoStack.size());
+    reportStackSize();
 }
 
 // --- player move --------------------------------------------------------------
 
 void kespCQtAVGraphicsPaint::releasePlayerMove(const QPoint& point)
 {
-    const double x = std::min<double>(point.x(), m_startPoint.x());
-    const double y = std::min<double>(point.y(), m_startPoint.y());
-    const double w = std::abs(point.x() - m_startPoint.x());
-    const double h = std::abs(point.y() - m_startPoint.y());
+    const QRectF cut = normalized(m_startPoint, point);
     undoDrawing(false);
     if (!m_video) {
         m_itemInProgress = false;
@@ -1001,16 +964,14 @@ void kespCQtAVGraphicsPaint::releasePlayerMove(const QPoint& point)
     auto* item = new kespCAnimationPixmapItem(kespIAnimationObject::OBJ_PLAYERMOVE, m_video->getVideoFilePath(),
                                               m_videoTime);
     const QRectF sceneRect = m_scene->sceneRect();
-    item->setRect(qRound(x), qRound(y), qRound(w), qRound(h),
+    item->setRect(qRound(cut.x()), qRound(cut.y()), qRound(cut.width()), qRound(cut.height()),
                   QSize(qRound(sceneRect.width()), qRound(sceneRect.height())));
     item->QGraphicsItem::setFlag(QGraphicsItem::ItemIsMovable, true);
     item->QGraphicsItem::setFlag(QGraphicsItem::ItemIsSelectable, true);
     m_scene->addItem(item);
     pushItem(item);
-    m_currentPlayerMove = item;
     m_itemInProgress = false;
     setGraphicsMode(GRAPHICS_MOVEITEMS);
     emit triggerMouseGrabbing();
-    if (!m_undoStack.isEmpty())
-        emit stackSizeChange(m_undoStack.size());
+    reportStackSize();
 }

@@ -18,7 +18,6 @@ class kespCAnimationHighlightEllipse;
 class kespCAnimationLineItem;
 class kespCAnimationObject;
 class kespCAnimationObjectGroup;
-class kespCAnimationPixmapItem;
 class kespIAnimationObject;
 class kespIVideo;
 
@@ -162,6 +161,13 @@ private:
     bool commitTextEntry();
     void openTextEntry(const QPoint& point);
     void pushItem(kespIAnimationObject* item);
+    // Tells the stack size, unless the stack is empty.
+    void reportStackSize();
+    // Deletes every item on the stack and empties it.
+    void deleteStackItems();
+    // Deletes the current line when it is only a chain's pending link (in
+    // no scene); the view forgets it either way.
+    void forgetCurrentLine();
     // Removes the top entry of the stack and deletes it; nothing else.
     void dropTopEntry();
     // Drops the references to an item that is about to be deleted.
@@ -169,6 +175,18 @@ private:
     void updateScaleFactors();
     void startRepaintTimer();
     void repaintScene();
+
+    // The current colour, pen size and (unless told otherwise) line style.
+    void applyPen(kespIAnimationObject* item, bool withLineStyle = true);
+    // Puts a new item into the scene and on the stack; it is being drawn.
+    template <typename Item> void startItem(Item* item);
+    // Gives the ellipse being drawn its rectangle, as the current tool keeps it.
+    void shapeCurrentEllipse(const QRectF& rect);
+    // A finished text item at point, in the scene and on the stack.
+    void addTextItem(int type, const QPointF& point, const QString& text);
+    // Runs an action of the user's own mouse here, then in the mirror.
+    using MouseAction = void (kespCQtAVGraphicsPaint::*)(QPoint);
+    void actAndMirror(QPoint point, MouseAction action, MouseAction mirrored);
 
     void pressLineItem(const QPoint& point, int type);
     void pressEllipseItem(const QPoint& point, int type);
@@ -197,14 +215,12 @@ private:
     bool m_moved = false;
     bool m_spot = false;
     QPointF m_startPoint;
-    QPointF m_curveAnchor;
 
     QGraphicsPathItem* m_currentStroke = nullptr;
     // A line being drawn, or the pending link of a chain (not in the scene).
     kespCAnimationLineItem* m_currentLine = nullptr;
     kespCAnimationObject* m_currentShape = nullptr;
     kespCAnimationHighlightEllipse* m_currentEllipse = nullptr;
-    kespCAnimationPixmapItem* m_currentPlayerMove = nullptr;
     QGraphicsTextItem* m_textEditor = nullptr;
     QVector<kespIAnimationObject*> m_undoStack;
     kespCAnimationObjectGroup* m_currentChain = nullptr;

@@ -23,27 +23,26 @@ kespCExportProgressWidget::kespCExportProgressWidget(QString exportVideoFile, ke
                                                      qint64 exportVideoTime,
                                                      kespIConstants::EXPORTVIDEOFORMAT exportVideoFormat,
                                                      QWidget *parent)
-    : kespCDialogWidget(parent),
-      exportVideoFile(exportVideoFile),
-      playlist(playlist),
-      playlistList(nullptr),
-      exportVideoFormat(exportVideoFormat),
-      exportVideoTime(exportVideoTime)
+    : kespCExportProgressWidget(exportVideoFile, playlist, nullptr, exportVideoTime, exportVideoFormat, parent)
 {
-    setModal(true);
-    initProgressbar();
-    init();
-    createDialog();
 }
 
 kespCExportProgressWidget::kespCExportProgressWidget(QString exportVideoFile, QList<kespIPlaylist *> &playlists,
                                                      qint64 exportVideoTime,
                                                      kespIConstants::EXPORTVIDEOFORMAT exportVideoFormat,
                                                      QWidget *parent)
+    : kespCExportProgressWidget(exportVideoFile, nullptr, &playlists, exportVideoTime, exportVideoFormat, parent)
+{
+}
+
+kespCExportProgressWidget::kespCExportProgressWidget(const QString &exportVideoFile, kespIPlaylist *playlist,
+                                                     QList<kespIPlaylist *> *playlists, qint64 exportVideoTime,
+                                                     kespIConstants::EXPORTVIDEOFORMAT exportVideoFormat,
+                                                     QWidget *parent)
     : kespCDialogWidget(parent),
       exportVideoFile(exportVideoFile),
-      playlist(nullptr),
-      playlistList(&playlists),
+      playlist(playlist),
+      playlistList(playlists),
       exportVideoFormat(exportVideoFormat),
       exportVideoTime(exportVideoTime)
 {

@@ -40,6 +40,10 @@ public slots:
     void startAutoIncrementation();
 
 private:
+    // What both constructors do; one of playlist and playlists is given.
+    kespCExportProgressWidget(const QString& exportVideoFile, kespIPlaylist* playlist, QList<kespIPlaylist*>* playlists,
+                              qint64 exportVideoTime, kespIConstants::EXPORTVIDEOFORMAT exportVideoFormat,
+                              QWidget* parent);
     void initProgressbar();
     void init();
     void createDialog();

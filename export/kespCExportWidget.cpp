@@ -213,10 +213,8 @@ void kespCExportWidget::init()
     m_sceneCountEdit->setObjectName(QStringLiteral("sceneCountEdit"));
     m_exportTimeEdit = summaryField(exportTimeText(calcPlaybackTime()), this);
     m_exportTimeEdit->setObjectName(QStringLiteral("exportTimeEdit"));
-    summary->addWidget(new QLabel(tr("Zu exportierende Szenen") + COLON, this), 0, 0, Qt::AlignLeft);
-    summary->addWidget(m_sceneCountEdit, 0, 1, Qt::AlignLeft);
-    summary->addWidget(new QLabel(tr("Wiedegabedauer aller Szenen") + COLON, this), 1, 0, Qt::AlignLeft);
-    summary->addWidget(m_exportTimeEdit, 1, 1, Qt::AlignLeft);
+    addLabelledRows(summary, {{tr("Zu exportierende Szenen") + COLON, m_sceneCountEdit},
+                              {tr("Wiedegabedauer aller Szenen") + COLON, m_exportTimeEdit}});
     panelLayout->addLayout(summary);
     panelLayout->addStretch();
 
@@ -245,8 +243,7 @@ void kespCExportWidget::init()
 
     settings->addWidget(m_fileNameLabel, 0, 0, Qt::AlignLeft);
     settings->addWidget(m_fileNameEdit, 0, 1, Qt::AlignLeft);
-    settings->addWidget(new QLabel(tr("Videoqualität") + COLON, this), 1, 0, Qt::AlignLeft);
-    settings->addWidget(m_qualityBox, 1, 1, Qt::AlignLeft);
+    addLabelledRows(settings, {{tr("Videoqualität") + COLON, m_qualityBox}}, 1);
     settings->addWidget(m_formatLabel, 2, 0, Qt::AlignLeft);
     settings->addWidget(m_formatBox, 2, 1, Qt::AlignLeft);
     panelLayout->addLayout(settings);
@@ -313,16 +310,28 @@ void kespCExportWidget::createDialog()
     connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* kespCExportWidget::createTabPage(QGroupBox** box)
+QWidget* kespCExportWidget::createTabPage(QGroupBox** box, QGroupBox** secondBox)
 {
     QWidget* page = new QWidget(this);
     page->setStyleSheet(tabPageSheet());
     QVBoxLayout* layout = new QVBoxLayout(page);
-    *box = new QGroupBox(page);
-    (*box)->setStyleSheet(tabGroupBoxSheet());
-    layout->addWidget(*box);
+    for (QGroupBox** made : {box, secondBox}) {
+        if (!made)
+            continue;
+        *made = new QGroupBox(page);
+        (*made)->setStyleSheet(tabGroupBoxSheet());
+        layout->addWidget(*made);
+    }
     layout->addStretch();
     return page;
+}
+
+void kespCExportWidget::addLabelledRows(QGridLayout* grid, const QList<QPair<QString, QWidget*>>& rows, int firstRow)
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        grid->addWidget(new QLabel(rows.at(row).first, this), firstRow + row, 0, Qt::AlignLeft);
+        grid->addWidget(rows.at(row).second, firstRow + row, 1, Qt::AlignLeft);
+    }
 }
 
 QWidget* kespCExportWidget::createOptionsTab()
@@ -354,14 +363,10 @@ QWidget* kespCExportWidget::createOptionsTab()
     m_playOrderGroup->addButton(repetitionsFirst, 0);
     slowMotionFirst->setChecked(true);
 
-    grid->addWidget(new QLabel(tr("Wiederholungen") + COLON, this), 0, 0, Qt::AlignLeft);
-    grid->addWidget(m_repetitionsBox, 0, 1, Qt::AlignLeft);
-    grid->addWidget(new QLabel(tr("Zeitlupen") + COLON, this), 1, 0, Qt::AlignLeft);
-    grid->addWidget(m_slowMotionBox, 1, 1, Qt::AlignLeft);
-    grid->addWidget(new QLabel(tr("Zeitlupengeschwindigkeit") + COLON, this), 2, 0, Qt::AlignLeft);
-    grid->addWidget(m_slowMotionSpeedBox, 2, 1, Qt::AlignLeft);
-    grid->addWidget(new QLabel(tr("Wiedergabereihenfolge") + COLON, this), 3, 0, Qt::AlignLeft);
-    grid->addWidget(slowMotionFirst, 3, 1, Qt::AlignLeft);
+    addLabelledRows(grid, {{tr("Wiederholungen") + COLON, m_repetitionsBox},
+                           {tr("Zeitlupen") + COLON, m_slowMotionBox},
+                           {tr("Zeitlupengeschwindigkeit") + COLON, m_slowMotionSpeedBox},
+                           {tr("Wiedergabereihenfolge") + COLON, slowMotionFirst}});
     grid->addWidget(repetitionsFirst, 4, 1, Qt::AlignLeft);
 
     connect(m_repetitionsBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &kespCExportWidget::updateExportVideoTime);
@@ -424,17 +429,13 @@ QWidget* kespCExportWidget::createTitleTab()
         m_sameBackgroundBox->hide();
     }
 
-    const QList<QPair<QString, QWidget*>> rows{{tr("Titel:"), m_titleEdit},
-                                               {tr("Untertitel:"), m_subTitleEdit},
-                                               {tr("Anzeigedauer:"), m_titleDurationBox},
-                                               {tr("Textfarbe:"), m_titleColorBox},
-                                               {tr("Ausrichtung horizontal:"), m_titleHBox},
-                                               {tr("Ausrichtung vertikal:"), m_titleVBox},
-                                               {tr("Hintergrundbild für Titel:"), m_titleBackgroundEdit}};
-    for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(new QLabel(rows.at(row).first, this), row, 0, Qt::AlignLeft);
-        grid->addWidget(rows.at(row).second, row, 1, Qt::AlignLeft);
-    }
+    addLabelledRows(grid, {{tr("Titel:"), m_titleEdit},
+                           {tr("Untertitel:"), m_subTitleEdit},
+                           {tr("Anzeigedauer:"), m_titleDurationBox},
+                           {tr("Textfarbe:"), m_titleColorBox},
+                           {tr("Ausrichtung horizontal:"), m_titleHBox},
+                           {tr("Ausrichtung vertikal:"), m_titleVBox},
+                           {tr("Hintergrundbild für Titel:"), m_titleBackgroundEdit}});
     grid->addWidget(m_titleBackgroundButton, 6, 2, Qt::AlignLeft);
     grid->addWidget(m_sameBackgroundLabel, 7, 0, Qt::AlignLeft);
     grid->addWidget(m_sameBackgroundBox, 7, 1, Qt::AlignLeft);
@@ -494,25 +495,11 @@ void kespCExportWidget::createExportVideo()
         createProjectExportVideo();
         return;
     }
-    // Blanks at either end are invisible in the field and in a file manager.
-    const QString name = m_fileNameEdit->text().trimmed();
-    if (name.isEmpty()) {
-        markFileName();
-        showMessage(tr("Bitte gib einen Dateinamen für die Exportdatei ein."));
+    const QString name = acceptedFileName(true);
+    if (name.isEmpty())
         return;
-    }
-    // The validator guards typing and pasting; a text set by the program
-    // (the file chooser) is checked here, so no name leaves the folder.
-    if (!kespCExportFileNameValidator::isAcceptable(name)) {
-        markFileName();
-        showMessage(tr("Der Dateiname darf nur Buchstaben, Ziffern, Leerzeichen und die Zeichen _ + # - enthalten."));
-        return;
-    }
-
     const kespIConstants::EXPORTVIDEOFORMAT format = getExportVideoFormat();
-    // Made again here: the folder may have gone while the dialog was open.
-    m_exportFolder = usableExportFolder(m_exportFolder);
-    m_exportVideoFile = QDir::fromNativeSeparators(m_exportFolder + QStringLiteral("/") + name + extensionOf(format));
+    setExportTarget(name + extensionOf(format));
 
     if (m_playlist) {
         m_playlist->setPlaylistExportParams(new kespCPlaylistExportParams(format, getExportVideoQuality(),
@@ -521,6 +508,38 @@ void kespCExportWidget::createExportVideo()
         m_playlist->setName(name);
         m_playlist->setPlaylistTitle(getPlaylistTitle());
     }
+    finishExport();
+}
+
+QString kespCExportWidget::acceptedFileName(bool askForMissingName)
+{
+    // Blanks at either end are invisible in the field and in a file manager.
+    const QString name = m_fileNameEdit->text().trimmed();
+    if (name.isEmpty()) {
+        markFileName();
+        if (askForMissingName)
+            showMessage(tr("Bitte gib einen Dateinamen für die Exportdatei ein."));
+        return QString();
+    }
+    // The validator guards typing and pasting; a text set by the program
+    // (the file chooser) is checked here, so no name leaves the folder.
+    if (!kespCExportFileNameValidator::isAcceptable(name)) {
+        markFileName();
+        showMessage(tr("Der Dateiname darf nur Buchstaben, Ziffern, Leerzeichen und die Zeichen _ + # - enthalten."));
+        return QString();
+    }
+    return name;
+}
+
+void kespCExportWidget::setExportTarget(const QString& fileName)
+{
+    // Made again here: the folder may have gone while the dialog was open.
+    m_exportFolder = usableExportFolder(m_exportFolder);
+    m_exportVideoFile = QDir::fromNativeSeparators(m_exportFolder + QStringLiteral("/") + fileName);
+}
+
+void kespCExportWidget::finishExport()
+{
     createSceneInfoParams();
     rememberSettings();
     accept();
@@ -641,31 +660,33 @@ QString kespCExportWidget::getTitleImageOverridePath()
     return m_titleBackgroundEdit->toolTip();
 }
 
+QList<kespCExportWidget::SettingControl> kespCExportWidget::settingControls() const
+{
+    return {{"videoFormat", m_formatBox, nullptr, nullptr},
+            {"videoQuality", m_qualityBox, nullptr, nullptr},
+            {"slowMotion", m_slowMotionSpeedBox, nullptr, nullptr},
+            {"loop", nullptr, m_repetitionsBox, nullptr},
+            {"slowMotionLoop", nullptr, m_slowMotionBox, nullptr},
+            {"slowMotionOrder", nullptr, nullptr, m_playOrderGroup},
+            {"titleDuration", nullptr, m_titleDurationBox, nullptr},
+            {"titleColor", m_titleColorBox, nullptr, nullptr},
+            {"textOriH", m_titleHBox, nullptr, nullptr},
+            {"textOriV", m_titleVBox, nullptr, nullptr}};
+}
+
 QMap<QString, int>* kespCExportWidget::getExportSettings()
 {
     if (!m_exportSettings)
         m_exportSettings = &m_ownExportSettings;
-    QMap<QString, int>& map = *m_exportSettings;
-    if (m_formatBox)
-        map.insert(QStringLiteral("videoFormat"), m_formatBox->currentIndex());
-    if (m_qualityBox)
-        map.insert(QStringLiteral("videoQuality"), m_qualityBox->currentIndex());
-    if (m_slowMotionSpeedBox)
-        map.insert(QStringLiteral("slowMotion"), m_slowMotionSpeedBox->currentIndex());
-    if (m_repetitionsBox)
-        map.insert(QStringLiteral("loop"), m_repetitionsBox->value());
-    if (m_slowMotionBox)
-        map.insert(QStringLiteral("slowMotionLoop"), m_slowMotionBox->value());
-    if (m_playOrderGroup)
-        map.insert(QStringLiteral("slowMotionOrder"), m_playOrderGroup->checkedId());
-    if (m_titleDurationBox)
-        map.insert(QStringLiteral("titleDuration"), m_titleDurationBox->value());
-    if (m_titleColorBox)
-        map.insert(QStringLiteral("titleColor"), m_titleColorBox->currentIndex());
-    if (m_titleHBox)
-        map.insert(QStringLiteral("textOriH"), m_titleHBox->currentIndex());
-    if (m_titleVBox)
-        map.insert(QStringLiteral("textOriV"), m_titleVBox->currentIndex());
+    for (const SettingControl& control : settingControls()) {
+        const QString key = QLatin1String(control.key);
+        if (control.combo)
+            m_exportSettings->insert(key, control.combo->currentIndex());
+        else if (control.spin)
+            m_exportSettings->insert(key, control.spin->value());
+        else if (control.group)
+            m_exportSettings->insert(key, control.group->checkedId());
+    }
     return m_exportSettings;
 }
 
@@ -674,31 +695,19 @@ void kespCExportWidget::setExportSettings(QMap<QString, int>* settings)
     if (!settings)
         return;
     m_exportSettings = settings;
-    const QMap<QString, int>& map = *settings;
-    const auto value = [&map](const char* key) { return map.value(QLatin1String(key), -1); };
-
-    if (m_formatBox && value("videoFormat") >= 0)
-        setComboIndex(m_formatBox, value("videoFormat"));
-    if (m_qualityBox && value("videoQuality") >= 0)
-        setComboIndex(m_qualityBox, value("videoQuality"));
-    if (m_slowMotionSpeedBox && value("slowMotion") >= 0)
-        setComboIndex(m_slowMotionSpeedBox, value("slowMotion"));
-    if (m_repetitionsBox && value("loop") >= 0)
-        m_repetitionsBox->setValue(value("loop"));
-    if (m_slowMotionBox && value("slowMotionLoop") >= 0)
-        m_slowMotionBox->setValue(value("slowMotionLoop"));
-    if (m_playOrderGroup && value("slowMotionOrder") >= 0) {
-        if (QAbstractButton* choice = m_playOrderGroup->button(value("slowMotionOrder")))
-            choice->setChecked(true);
+    for (const SettingControl& control : settingControls()) {
+        const int value = settings->value(QLatin1String(control.key), -1);
+        if (value < 0)
+            continue;
+        if (control.combo) {
+            setComboIndex(control.combo, value);
+        } else if (control.spin) {
+            control.spin->setValue(value);
+        } else if (control.group) {
+            if (QAbstractButton* choice = control.group->button(value))
+                choice->setChecked(true);
+        }
     }
-    if (m_titleDurationBox && value("titleDuration") >= 0)
-        m_titleDurationBox->setValue(value("titleDuration"));
-    if (m_titleColorBox && value("titleColor") >= 0)
-        setComboIndex(m_titleColorBox, value("titleColor"));
-    if (m_titleHBox && value("textOriH") >= 0)
-        setComboIndex(m_titleHBox, value("textOriH"));
-    if (m_titleVBox && value("textOriV") >= 0)
-        setComboIndex(m_titleVBox, value("textOriV"));
 }
 
 bool kespCExportWidget::containsDrawings()

@@ -11,10 +11,13 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class kespCAbstractDatatype;
 class kespCCheckListWidget;
 class kespCComboBox;
@@ -142,7 +145,27 @@ private:
     void applyConfiguration(kespIConfig* config);
     QWidget* createOptionsTab();
     QWidget* createTitleTab();
-    QWidget* createTabPage(QGroupBox** box);
+    // A tab page with one styled group box (two with secondBox), top aligned.
+    QWidget* createTabPage(QGroupBox** box, QGroupBox** secondBox = nullptr);
+    // Label and control in columns 0 and 1, a row each from firstRow on.
+    void addLabelledRows(QGridLayout* grid, const QList<QPair<QString, QWidget*>>& rows, int firstRow = 0);
+    // The trimmed file name, or empty after the field is marked and the
+    // user told why (for a missing name only with askForMissingName).
+    QString acceptedFileName(bool askForMissingName);
+    // The target: fileName in the export folder, made again if it is gone.
+    void setExportTarget(const QString& fileName);
+    // Scene information, remembered choices, and the dialog accepted.
+    void finishExport();
+    // A remembered choice: its key and the one control that holds it.
+    struct SettingControl
+    {
+        const char* key;
+        QComboBox* combo;
+        QSpinBox* spin;
+        QButtonGroup* group;
+    };
+    // The ten remembered choices in their stored order.
+    QList<SettingControl> settingControls() const;
     int calcNumOfTags();
     qint64 calcPlaybackTime();
     void markFileName();

@@ -106,23 +106,16 @@ QWidget* kespCExportWidget::createExportTypeTab()
 
 QWidget* kespCExportWidget::createDrawingsTab()
 {
-    QWidget* page = new QWidget(this);
-    page->setStyleSheet(tabPageSheet());
-    QVBoxLayout* layout = new QVBoxLayout(page);
-
-    QGroupBox* drawingsBox = new QGroupBox(page);
-    drawingsBox->setStyleSheet(tabGroupBoxSheet());
+    QGroupBox* drawingsBox = nullptr;
+    QGroupBox* splitterBox = nullptr;
+    QWidget* page = createTabPage(&drawingsBox, &splitterBox);
     QGridLayout* drawingsGrid = new QGridLayout(drawingsBox);
     m_showDrawingsBox = checkBox(QStringLiteral("showDrawingsBox"), this);
     m_showDrawingsBox->setChecked(true);
     m_drawingsTimeBox = timeBox(QStringLiteral("drawingsTimeBox"), 3000, this);
-    drawingsGrid->addWidget(new QLabel(tr("Zeichnungen einblenden:"), this), 0, 0, Qt::AlignLeft);
-    drawingsGrid->addWidget(m_showDrawingsBox, 0, 1, Qt::AlignLeft);
-    drawingsGrid->addWidget(new QLabel(tr("Anzeigedauer Zeichnungen:"), this), 1, 0, Qt::AlignLeft);
-    drawingsGrid->addWidget(m_drawingsTimeBox, 1, 1, Qt::AlignLeft);
+    addLabelledRows(drawingsGrid, {{tr("Zeichnungen einblenden:"), m_showDrawingsBox},
+                                   {tr("Anzeigedauer Zeichnungen:"), m_drawingsTimeBox}});
 
-    QGroupBox* splitterBox = new QGroupBox(page);
-    splitterBox->setStyleSheet(tabGroupBoxSheet());
     QGridLayout* splitterGrid = new QGridLayout(splitterBox);
     m_splitterBox = checkBox(QStringLiteral("splitterBox"), this);
     m_notesOnSplitterBox = checkBox(QStringLiteral("notesOnSplitterBox"), this);
@@ -136,17 +129,14 @@ QWidget* kespCExportWidget::createDrawingsTab()
     m_splitterFileButton = new QPushButton(QStringLiteral("..."), this);
     m_splitterFileButton->setObjectName(QStringLiteral("splitterFileButton"));
     m_splitterFileButton->setStyleSheet(pickerButtonSheet());
-    splitterGrid->addWidget(new QLabel(tr("Splitter zwischen Tags:"), this), 0, 0, Qt::AlignLeft);
-    splitterGrid->addWidget(m_splitterBox, 0, 1, Qt::AlignLeft);
-    splitterGrid->addWidget(new QLabel(tr("Tag-Notizen einblenden:"), this), 1, 0, Qt::AlignLeft);
-    splitterGrid->addWidget(m_notesOnSplitterBox, 1, 1, Qt::AlignLeft);
-    splitterGrid->addWidget(new QLabel(tr("Anzeigedauer Splitter:"), this), 2, 0, Qt::AlignLeft);
-    splitterGrid->addWidget(m_splitterTimeBox, 2, 1, Qt::AlignLeft);
-    splitterGrid->addWidget(new QLabel(tr("Splitter-Datei:"), this), 3, 0, Qt::AlignLeft);
-    splitterGrid->addWidget(m_splitterFileEdit, 3, 1, Qt::AlignLeft);
+    addLabelledRows(splitterGrid, {{tr("Splitter zwischen Tags:"), m_splitterBox},
+                                   {tr("Tag-Notizen einblenden:"), m_notesOnSplitterBox},
+                                   {tr("Anzeigedauer Splitter:"), m_splitterTimeBox},
+                                   {tr("Splitter-Datei:"), m_splitterFileEdit}});
     splitterGrid->addWidget(m_splitterFileButton, 3, 2, Qt::AlignLeft);
 
-    // One label column for both boxes, so that their fields line up.
+    // One label column for both boxes, so that their fields line up, with
+    // room between the longest label and its field.
     int labelWidth = 0;
     for (QGridLayout* grid : {drawingsGrid, splitterGrid}) {
         for (int row = 0; row < grid->rowCount(); ++row) {
@@ -154,12 +144,12 @@ QWidget* kespCExportWidget::createDrawingsTab()
                 labelWidth = qMax(labelWidth, item->sizeHint().width());
         }
     }
-    drawingsGrid->setColumnMinimumWidth(0, labelWidth);
-    splitterGrid->setColumnMinimumWidth(0, labelWidth);
-
-    layout->addWidget(drawingsBox);
-    layout->addWidget(splitterBox);
-    layout->addStretch();
+    // The space left over goes to an empty last column, so that neither
+    // label column grows past that width.
+    for (QGridLayout* grid : {drawingsGrid, splitterGrid}) {
+        grid->setColumnMinimumWidth(0, labelWidth + 16);
+        grid->setColumnStretch(grid->columnCount(), 1);
+    }
 
     connect(m_splitterFileEdit, &QLineEdit::textChanged, this, &kespCExportWidget::clearSplitterImagePath);
     connect(m_splitterFileButton, &QPushButton::clicked, this, &kespCExportWidget::setSplitterFilePath);
@@ -190,15 +180,11 @@ QWidget* kespCExportWidget::createSzeneInfoTab()
             item->setCheckState(Qt::Unchecked);
         }
     }
-    const QList<QPair<QString, QWidget*>> rows{{tr("Anzeigedauer:"), m_overlayDurationBox},
-                                               {tr("Szenen-Nummerierung:"), m_numberingBox},
-                                               {tr("Videozeit:"), m_videoTimeBox},
-                                               {tr("Titel/Untertitel:"), m_titleSubtitleBox},
-                                               {tr("Tag-Notizen:"), m_notesBox}};
-    for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(new QLabel(rows.at(row).first, this), row, 0, Qt::AlignLeft);
-        grid->addWidget(rows.at(row).second, row, 1, Qt::AlignLeft);
-    }
+    addLabelledRows(grid, {{tr("Anzeigedauer:"), m_overlayDurationBox},
+                           {tr("Szenen-Nummerierung:"), m_numberingBox},
+                           {tr("Videozeit:"), m_videoTimeBox},
+                           {tr("Titel/Untertitel:"), m_titleSubtitleBox},
+                           {tr("Tag-Notizen:"), m_notesBox}});
     grid->addWidget(new QLabel(tr("Haupt/Unterkategorien:"), this), 5, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(m_categoryCheckList, 5, 1, 1, 2, Qt::AlignLeft);
     return page;
@@ -240,30 +226,19 @@ qint64 kespCExportWidget::calcProjectPlaybackTime()
 
 void kespCExportWidget::createProjectExportVideo()
 {
-    const QString name = m_fileNameEdit->text().trimmed();
-    if (name.isEmpty()) {
-        markFileName();
+    // An empty name only marks the field here: the label above it says
+    // whether a file or a folder is asked for.
+    const QString name = acceptedFileName(false);
+    if (name.isEmpty())
         return;
-    }
-    // A text set by the program passes no validator; the name must not
-    // leave the export folder.
-    if (!kespCExportFileNameValidator::isAcceptable(name)) {
-        markFileName();
-        showMessage(tr("Der Dateiname darf nur Buchstaben, Ziffern, Leerzeichen und die Zeichen _ + # - enthalten."));
-        return;
-    }
     const kespIConstants::EXPORTVIDEOFORMAT format = getExportVideoFormat();
-    m_exportFolder = usableExportFolder(m_exportFolder);
     const bool oneVideo = m_allInOneButton && m_allInOneButton->isChecked();
-    m_exportVideoFile = QDir::fromNativeSeparators(m_exportFolder + QStringLiteral("/") + name
-                                                   + (oneVideo ? extensionOf(format) : QString()));
+    setExportTarget(name + (oneVideo ? extensionOf(format) : QString()));
     m_fileNameEdit->setStyleSheet(whiteFieldSheet());
     delete m_projectExportParams;
     m_projectExportParams = new kespCPlaylistExportParams(format, getExportVideoQuality(), 0, 0, 0, true);
     m_exportType = m_exportTypeGroup ? qMax(0, m_exportTypeGroup->checkedId()) : 0;
-    createSceneInfoParams();
-    rememberSettings();
-    accept();
+    finishExport();
 }
 
 qint64 kespCExportWidget::getDrawingsTime()

@@ -48,17 +48,8 @@ kespCStableExportService::kespCStableExportService(kespIPlaylist *playlist, QStr
                                                    bool notesOnSplitter)
     : QObject(nullptr)
 {
-    auto *log = new kespCLogService();
-    log->setParent(this);
-    logService = log;
-    checkForGplFFMPEG();
-    projectMode = 1;
+    initCommon(exportVideoFile, drawingTime, splitterTime, splitterImagePath, titleImageOverride, notesOnSplitter);
     this->playlist = playlist;
-    this->drawingTime = drawingTime;
-    this->splitterTime = splitterTime;
-    this->splitterImagePath = splitterImagePath;
-    this->titleImageOverride = titleImageOverride;
-    this->notesOnSplitter = notesOnSplitter;
     if (playlist) {
         if (kespCPlaylistExportParams *params = playlist->getPlaylistExportParams()) {
             exportVideoFormat = params->getExportVideoFormat();
@@ -72,12 +63,22 @@ kespCStableExportService::kespCStableExportService(kespIPlaylist *playlist, QStr
         seekList = playlist->getSeekList();
         tagList = playlist->getTagList();
     }
-    initCommon(exportVideoFile);
     singlePlaylistMode = true;
 }
 
-void kespCStableExportService::initCommon(QString exportVideoFile)
+void kespCStableExportService::initCommon(const QString &exportVideoFile, qint64 drawingTime, qint64 splitterTime,
+                                          const QString &splitterImagePath, const QString &titleImageOverride,
+                                          bool notesOnSplitter)
 {
+    auto *log = new kespCLogService();
+    log->setParent(this);
+    logService = log;
+    checkForGplFFMPEG();
+    this->drawingTime = drawingTime;
+    this->splitterTime = splitterTime;
+    this->splitterImagePath = splitterImagePath;
+    this->titleImageOverride = titleImageOverride;
+    this->notesOnSplitter = notesOnSplitter;
     this->exportVideoFile = exportVideoFile.isEmpty()
                                 ? QString()
                                 : QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(exportVideoFile).absoluteFilePath()));
@@ -148,22 +149,8 @@ bool kespCStableExportService::exportSinglePlaylist()
     cleanTempExportPath();
     delete mergeList;
     mergeList = new QStringList();
-    if (playlistTitle && playlistTitle->getDuration() > 0 && seekList && !seekList->isEmpty()
-        && seekList->first() && seekList->first()->second) {
-        const QString title = createTitleVideo(seekList->first()->second->getVideoFilePath());
-        if (!title.isEmpty())
-            mergeList->append(title);
-    }
-    if (!processPlaylistSzenes())
-        return false;
-    if (!mergeVideoSzenes(mergeList))
-        return false;
-    emit startAutoIncrementation();
-    QCoreApplication::processEvents();
-    if (!convertExportVideo())
-        return false;
-    qDebug() << "PROGRESSCOUNTER:" << progressCounter;
-    return copyFinalExportVideo();
+    appendTitleClip(mergeList);
+    return processPlaylistSzenes() && joinEncodeDeliver(mergeList, true);
 }
 
 bool kespCStableExportService::createExportFolder()
@@ -456,34 +443,43 @@ bool kespCStableExportService::processPlaylistSzenes()
     if (!seekList || seekList->isEmpty())
         return true;
     for (int i = 0; i < seekList->size(); ++i) {
-        if (isCanceled())
+        if (isCanceled() || !processSzeneWithCard(i, i > 0))
             return false;
-        if (splitterTime > 0) {
-            kespIVideo *video = seekList->at(i) ? seekList->at(i)->second : nullptr;
-            const QString videoPath = video ? video->getVideoFilePath() : QString();
-            kespITagElement *tag = (tagList && i < tagList->size()) ? tagList->at(i) : nullptr;
-            QString splitter;
-            if (tagList && notesOnSplitter && tag && !tag->getNotes().isEmpty())
-                splitter = createSplitterVideo(videoPath, tag->getNotes());
-            else if (i > 0)
-                splitter = createSplitterVideo(videoPath, QString());
-            if (!splitter.isEmpty())
-                mergeList->append(splitter);
-        }
-        if (!processVideoSzene(i)) {
-            logService->createMessage(kespILogService::FATAL,
-                                      QStringLiteral("VideoExport: cutting failed at scene ") + QString::number(i));
-            return false;
-        }
     }
     return true;
+}
+
+bool kespCStableExportService::processSzeneWithCard(int i, bool plainCard)
+{
+    if (splitterTime > 0) {
+        kespIVideo *video = seekList->at(i) ? seekList->at(i)->second : nullptr;
+        const QString videoPath = video ? video->getVideoFilePath() : QString();
+        kespITagElement *tag = tagAt(i);
+        QString splitter;
+        if (notesOnSplitter && tag && !tag->getNotes().isEmpty())
+            splitter = createSplitterVideo(videoPath, tag->getNotes());
+        else if (plainCard)
+            splitter = createSplitterVideo(videoPath, QString());
+        if (!splitter.isEmpty())
+            mergeList->append(splitter);
+    }
+    if (processVideoSzene(i))
+        return true;
+    logService->createMessage(kespILogService::FATAL,
+                              QStringLiteral("VideoExport: cutting failed at scene ") + QString::number(i));
+    return false;
+}
+
+kespITagElement *kespCStableExportService::tagAt(int i) const
+{
+    return (tagList && i >= 0 && i < tagList->size()) ? tagList->at(i) : nullptr;
 }
 
 bool kespCStableExportService::processVideoSzene(int i)
 {
     ++sceneCounter;
     countProgressStep();
-    kespITagElement *tag = (tagList && i >= 0 && i < tagList->size()) ? tagList->at(i) : nullptr;
+    kespITagElement *tag = tagAt(i);
     bool drawn = false;
     if (tag && drawingTime > 0 && tag->hasDrawingObjects())
         drawn = createDrawingSzene(i);
@@ -532,7 +528,7 @@ QString kespCStableExportService::cutRawVideoScene(int i, bool withSceneInfo)
         return QString();
 
     QStringList overlay;
-    kespITagElement *tag = (tagList && i < tagList->size()) ? tagList->at(i) : nullptr;
+    kespITagElement *tag = tagAt(i);
     if (withSceneInfo && tag && sceneInfoParams)
         overlay = sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, -1, false);
     const QString stem = RAW_STEM + (withSceneInfo ? SCENE_INFO_MARK : QString());
@@ -607,7 +603,7 @@ bool kespCStableExportService::createSlowMotionSzene(QString clip)
     return true;
 }
 
-// -------------------------------------------------------------- title clip
+// ------------------------------------------------------------ title card
 
 QString kespCStableExportService::createTitleVideo(QString videoPath)
 {
@@ -624,42 +620,70 @@ QString kespCStableExportService::createTitleVideo(QString videoPath)
     const qint64 duration = playlistTitle->getDuration();
     if (duration <= 0)
         return QString();
-    const QString chain = playlistTitle->getTextFilterArguments(tempPath);
-    // The video lends the title its frame size only, and is covered whole;
-    // looping it keeps a source shorter than the title from ending it early.
-    const QStringList videoInput{QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"),
-                                 kespCSafePaths::ffmpegInput(videoPath)};
+    // The title's colour stands out against the plain card.
+    const QString colour = playlistTitle->getColor() == QLatin1String("white") ? QStringLiteral("black")
+                                                                                 : QStringLiteral("white");
+    return createCardVideo(QStringLiteral("title"), videoPath, image, colour,
+                           playlistTitle->getTextFilterArguments(tempPath), duration);
+}
+
+void kespCStableExportService::appendTitleClip(QStringList *list)
+{
+    kespIVideo *video = firstVideo();
+    if (!playlistTitle || playlistTitle->getDuration() <= 0 || !video)
+        return;
+    const QString title = createTitleVideo(video->getVideoFilePath());
+    if (!title.isEmpty())
+        list->append(title);
+}
+
+QString kespCStableExportService::createCardVideo(const QString &kind, const QString &videoPath, const QString &picture,
+                                                  const QString &colour, const QString &textFilter, qint64 length)
+{
+    // With a picture, the picture is fitted over black; without, the card is
+    // of one colour. The video lends the card its frame size only, and is
+    // covered whole; looping it keeps a source shorter than the card from
+    // ending it early.
+    const bool withPicture = !picture.isEmpty();
     QStringList args{QStringLiteral("-y")};
-    if (!image.isEmpty()) {
-        args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-i") << kespCSafePaths::ffmpegInput(image)
+    if (withPicture)
+        args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-i") << kespCSafePaths::ffmpegInput(picture)
              << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("color=c=black:s=1280x720:d=10") << videoInput << QStringLiteral("-pix_fmt")
-             << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
-             << QStringLiteral("[1:v][2:v]scale2ref=iw:ih:-1[backgr][baseVid];[baseVid][backgr]overlay=shortest=0:0[backgrVid];[0:v]")
-                    + chain
-                    + QStringLiteral("[splitterText];[splitterText][2:v]scale2ref=iw:ih:-1[splitter][base];[base][backgrVid]overlay[blankVid];"
-                                     "[blankVid][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
-    } else {
-        const QString colour = playlistTitle->getColor() == QLatin1String("white") ? QStringLiteral("black")
-                                                                                     : QStringLiteral("white");
+             << QStringLiteral("color=c=black:s=1280x720:d=10");
+    else
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("color=c=") + colour + QStringLiteral(":s=1280x720:d=10") << videoInput
-             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
-             << QStringLiteral("[0:v]") + chain
-                    + QStringLiteral("[splitterText];[splitterText][1:v]scale2ref=iw:ih:-1[splitter][base];"
-                                     "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
-    }
-    args << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(duration);
+             << QStringLiteral("color=c=") + colour + QStringLiteral(":s=1280x720:d=10");
+    args << QStringLiteral("-stream_loop") << QStringLiteral("-1") << QStringLiteral("-i")
+         << kespCSafePaths::ffmpegInput(videoPath);
+
+    const QString video = withPicture ? QStringLiteral("[2:v]") : QStringLiteral("[1:v]");
+    QString graph;
+    if (withPicture)
+        graph = QStringLiteral("[1:v][2:v]scale2ref=iw:ih:-1[backgr][baseVid];[baseVid][backgr]overlay=shortest=0:0[backgrVid];");
+    if (textFilter.isEmpty())
+        graph += QStringLiteral("[0:v]") + video + QStringLiteral("scale2ref=iw:ih:-1[splitter][base];");
+    else
+        graph += QStringLiteral("[0:v]") + textFilter + QStringLiteral("[splitterText];[splitterText]") + video
+                 + QStringLiteral("scale2ref=iw:ih:-1[splitter][base];");
+    if (withPicture)
+        graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+    else if (!textFilter.isEmpty())
+        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+    else
+        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0[v]");
+
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex") << graph
+         << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(length);
     args << getMpeg2codecAttributes(false, true);
-    const QString first = workFile(QStringLiteral("titleVideo_NA.ts"));
-    if (!runFfmpeg(args, first, QStringLiteral("_errOut_titleVideo"), duration))
+    const QString first = workFile(kind + QStringLiteral("Video_NA.ts"));
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_") + kind + QStringLiteral("Video"), length))
         return QString();
     QStringList videoOptions = getMpeg2codecAttributes(false, true);
     videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    const QString second = addSilentTrack(first, stampedWorkFile(QStringLiteral("-titleVideo.ts")), videoOptions,
-                                          QStringLiteral("_errOut_titleAudio"), duration);
+    const QString clip = addSilentTrack(first, stampedWorkFile(QLatin1Char('-') + kind + QStringLiteral("Video.ts")),
+                                        videoOptions, QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), length);
     QFile::remove(first);
-    return second;
+    return clip;
 }
 
 // ----------------------------------------- joining, final encode, delivery
@@ -732,6 +756,20 @@ bool kespCStableExportService::convertExportVideo()
     if (!runFfmpeg(args, tempExportFile, QStringLiteral("_errOut_convertExportVideo"), clipMediaMs.value(input)))
         return false;
     return verifyExportVideo(tempExportFile);
+}
+
+bool kespCStableExportService::joinEncodeDeliver(QStringList *list, bool progressRunsOn)
+{
+    if (!mergeVideoSzenes(list))
+        return false;
+    if (progressRunsOn) {
+        emit startAutoIncrementation();
+        QCoreApplication::processEvents();
+    }
+    if (!convertExportVideo())
+        return false;
+    qDebug() << "PROGRESSCOUNTER:" << progressCounter;
+    return copyFinalExportVideo();
 }
 
 bool kespCStableExportService::copyFinalExportVideo()

@@ -121,7 +121,10 @@ private:
     // burn-in) through it.
     friend class kespStableExportServiceProbe;
 
-    void initCommon(QString exportVideoFile);
+    // What both constructors set: the log, the program, the card and drawing
+    // settings, the target and the work folder.
+    void initCommon(const QString& exportVideoFile, qint64 drawingTime, qint64 splitterTime,
+                    const QString& splitterImagePath, const QString& titleImageOverride, bool notesOnSplitter);
 
     // Run and export folder.
     bool exportSinglePlaylist();
@@ -152,7 +155,11 @@ private:
 
     // Scene processing.
     bool processPlaylistSzenes();
+    // Scene i, after its notes card (or, with plainCard, a card without
+    // notes) when cards are on; a failure is logged.
+    bool processSzeneWithCard(int i, bool plainCard);
     bool processVideoSzene(int i);
+    kespITagElement* tagAt(int i) const;
     QString cutRawVideoScene(int i, bool withSceneInfo);
     // One stretch of a video as an MPEG-2 clip with sound: written to
     // output when the source has sound, else first to silentStage and then
@@ -163,11 +170,22 @@ private:
     QString addSilentTrack(const QString& silentInput, const QString& output, const QStringList& videoOptions,
                            const QString& tag, qint64 mediaMs);
 
-    // Title clip.
+    // Title and splitter cards.
     QString createTitleVideo(QString videoPath);
+    // The title clip over the first scene's video, at the end of list, when
+    // the playlist has a title of some length.
+    void appendTitleClip(QStringList* list);
+    // A card of length ms at the frame size of videoPath, with a silent
+    // track: the picture over black, else the colour, under the text filter
+    // when there is one. kind names its work files and log tags.
+    QString createCardVideo(const QString& kind, const QString& videoPath, const QString& picture,
+                            const QString& colour, const QString& textFilter, qint64 length);
 
     // Joining, final encode and delivery.
     bool mergeVideoSzenes(QStringList* list);
+    // Joins list, encodes the result and delivers it to exportVideoFile;
+    // with progressRunsOn the progress bar goes on by itself after the join.
+    bool joinEncodeDeliver(QStringList* list, bool progressRunsOn);
     bool convertExportVideo();
     bool copyFinalExportVideo();
 
@@ -177,6 +195,12 @@ private:
     bool exportProjectToSingleFiles();
     bool exportProjectToSingleSzenes();
     bool loadPlaylist(kespIPlaylist* playlist);
+    // A fresh start for the next playlist of a project, then loadPlaylist.
+    bool beginPlaylist(kespIPlaylist* playlist);
+    // The work file name, or the stamped one when name is taken.
+    QString freeWorkFile(const QString& name, const QString& stampedTail) const;
+    // folder/name, or folder/<time stamp>-stampedName when that is taken.
+    static QString freeTarget(const QString& folder, const QString& name, const QString& stampedName);
     kespIVideo* firstVideo() const;
     bool projectTargetFolder(QString* folder);
     QString createSplitterVideo(QString videoPath, QString notes);

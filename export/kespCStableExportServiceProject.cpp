@@ -20,8 +20,6 @@
 #include "kespITagElement.h"
 #include "kespIVideo.h"
 
-#include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +32,6 @@ const QString CHAPTER_STEM = QStringLiteral("chapter_");
 const QString ENCODED_CHAPTER_STEM = QStringLiteral("encodedExport-PL_");
 const QString FREEZE_FRAME = QStringLiteral("freezeFrame.png");
 const QString FREEZE_SILENT = QStringLiteral("drawingFreezeVideo_NA.ts");
-const QString SPLITTER_SILENT = QStringLiteral("splitterVideo_NA.ts");
 const QString NOTES_FILE = QStringLiteral("notesText.txt");
 
 QString threeDigits(int number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); }
@@ -52,33 +49,16 @@ kespCStableExportService::kespCStableExportService(QList<kespIPlaylist *> *playl
                                                    kespCExportSzeneInfoParams *sceneInfoParams)
     : QObject(nullptr)
 {
-    auto *log = new kespCLogService();
-    log->setParent(this);
-    logService = log;
-    playlist = nullptr;
+    initCommon(exportVideoFile, drawingTime, splitterTime, splitterImagePath, titleImageOverride, notesOnSplitter);
     this->playlists = playlists;
     this->projectMode = projectMode;
-    this->drawingTime = drawingTime;
-    this->splitterTime = splitterTime;
-    this->splitterImagePath = splitterImagePath;
-    this->titleImageOverride = titleImageOverride;
-    this->notesOnSplitter = notesOnSplitter;
     this->projectTitle = projectTitle;
     this->sceneInfoParams = sceneInfoParams;
     withSceneInfo = sceneInfoParams != nullptr;
-    checkForGplFFMPEG();
     if (exportParams) {
         exportVideoFormat = exportParams->getExportVideoFormat();
         exportQuality = exportParams->getExportQuality();
     }
-    repeatNumber = 0;
-    slowMotionNumber = 0;
-    slowMotionParam = 0;
-    slowMotionFirst = true;
-    playlistTitle = nullptr;
-    seekList = nullptr;
-    tagList = nullptr;
-    initCommon(exportVideoFile);
     singlePlaylistMode = false;
 }
 
@@ -143,6 +123,27 @@ kespIVideo *kespCStableExportService::firstVideo() const
     return seekList->first()->second;
 }
 
+bool kespCStableExportService::beginPlaylist(kespIPlaylist *next)
+{
+    cleanTempExportPath();
+    projectClipList->clear();
+    mergeList->clear();
+    return loadPlaylist(next);
+}
+
+QString kespCStableExportService::freeWorkFile(const QString &name, const QString &stampedTail) const
+{
+    const QString file = workFile(name);
+    return taken(file) ? stampedWorkFile(stampedTail) : file;
+}
+
+QString kespCStableExportService::freeTarget(const QString &folder, const QString &name, const QString &stampedName)
+{
+    const QString file = QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
+    return taken(file) ? QDir::toNativeSeparators(folder + QLatin1Char('/') + timeStamp() + QLatin1Char('-') + stampedName)
+                       : file;
+}
+
 bool kespCStableExportService::projectTargetFolder(QString *folder)
 {
     if (exportVideoFile.isEmpty()) {
@@ -169,12 +170,8 @@ bool kespCStableExportService::exportProjectToOneFile()
         return false;
     }
     if (projectTitle && projectTitle->getDuration() > 0 && loadPlaylist(playlists->first())) {
-        if (kespIVideo *video = firstVideo()) {
-            playlistTitle = projectTitle;
-            const QString title = createTitleVideo(video->getVideoFilePath());
-            if (!title.isEmpty())
-                projectClipList->append(title);
-        }
+        playlistTitle = projectTitle;
+        appendTitleClip(projectClipList);
     }
     int count = 0;
     for (int p = 0; p < playlists->size(); ++p) {
@@ -184,9 +181,7 @@ bool kespCStableExportService::exportProjectToOneFile()
         kespIVideo *video = firstVideo();
         if (playlistTitle && playlistTitle->getDuration() > 0
             && (!playlistTitle->getMainTitle().isEmpty() || !playlistTitle->getSubTitle().isEmpty()) && video) {
-            const QString title = createTitleVideo(video->getVideoFilePath());
-            if (!title.isEmpty())
-                mergeList->append(title);
+            appendTitleClip(mergeList);
         } else if (count > 0 && splitterTime > 0 && seekList && !seekList->isEmpty()) {
             // Where the scene loop opens the chapter with a notes card, or
             // (without tag list) with nothing, no plain card goes before it.
@@ -208,9 +203,8 @@ bool kespCStableExportService::exportProjectToOneFile()
         }
         if (!mergeVideoSzenes(mergeList))
             return false;
-        QString chapter = workFile(CHAPTER_STEM + threeDigits(p + 1) + QStringLiteral(".ts"));
-        if (taken(chapter))
-            chapter = stampedWorkFile(QLatin1Char('-') + CHAPTER_STEM + threeDigits(p + 1) + QStringLiteral(".ts"));
+        const QString chapterName = CHAPTER_STEM + threeDigits(p + 1) + QStringLiteral(".ts");
+        const QString chapter = freeWorkFile(chapterName, QLatin1Char('-') + chapterName);
         const QString joined = mergeList->first();
         if (!QFile::rename(joined, chapter)) {
             logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot rename ") + joined);
@@ -225,14 +219,7 @@ bool kespCStableExportService::exportProjectToOneFile()
         logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
         return false;
     }
-    if (!mergeVideoSzenes(projectClipList))
-        return false;
-    emit startAutoIncrementation();
-    QCoreApplication::processEvents();
-    if (!convertExportVideo())
-        return false;
-    qDebug() << "PROGRESSCOUNTER:" << progressCounter;
-    return copyFinalExportVideo();
+    return joinEncodeDeliver(projectClipList, true);
 }
 
 bool kespCStableExportService::exportProjectToSingleFiles()
@@ -243,29 +230,15 @@ bool kespCStableExportService::exportProjectToSingleFiles()
     const QString extension = projectExtension(exportVideoFormat);
     int n = 0;
     for (int p = 0; p < playlists->size(); ++p) {
-        cleanTempExportPath();
-        projectClipList->clear();
-        mergeList->clear();
-        if (!loadPlaylist(playlists->at(p)))
+        if (!beginPlaylist(playlists->at(p)))
             continue;
-        tempExportFile = workFile(ENCODED_CHAPTER_STEM + threeDigits(n) + extension);
-        if (taken(tempExportFile))
-            tempExportFile = stampedWorkFile(QStringLiteral("-PL_") + threeDigits(n) + extension);
-        const QString name = kespCExportNames::pathName(playlist->getName(), p + 1);
-        exportVideoFile = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + extension);
-        if (taken(exportVideoFile))
-            exportVideoFile = QDir::toNativeSeparators(folder + QLatin1Char('/') + timeStamp() + QLatin1Char('-') + name
-                                                       + extension);
-        if (playlistTitle && playlistTitle->getDuration() > 0) {
-            if (kespIVideo *video = firstVideo()) {
-                const QString title = createTitleVideo(video->getVideoFilePath());
-                if (!title.isEmpty())
-                    mergeList->append(title);
-            }
-        }
-        if (!processPlaylistSzenes() || !mergeVideoSzenes(mergeList) || !convertExportVideo() || !copyFinalExportVideo())
+        tempExportFile = freeWorkFile(ENCODED_CHAPTER_STEM + threeDigits(n) + extension,
+                                      QStringLiteral("-PL_") + threeDigits(n) + extension);
+        const QString name = kespCExportNames::pathName(playlist->getName(), p + 1) + extension;
+        exportVideoFile = freeTarget(folder, name, name);
+        appendTitleClip(mergeList);
+        if (!processPlaylistSzenes() || !joinEncodeDeliver(mergeList, false))
             return false;
-        qDebug() << "PROGRESSCOUNTER:" << progressCounter;
         ++n;
     }
     return true;
@@ -278,10 +251,7 @@ bool kespCStableExportService::exportProjectToSingleSzenes()
         return false;
     const QString extension = projectExtension(exportVideoFormat);
     for (int k = 0; k < playlists->size(); ++k) {
-        cleanTempExportPath();
-        projectClipList->clear();
-        mergeList->clear();
-        if (!loadPlaylist(playlists->at(k)))
+        if (!beginPlaylist(playlists->at(k)))
             continue;
         const QString name = kespCExportNames::pathName(playlist->getName(), k + 1);
         const QString chapterFolder = QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
@@ -290,32 +260,18 @@ bool kespCStableExportService::exportProjectToSingleSzenes()
                                       QStringLiteral("VideoExport: the folder cannot be made: ") + chapterFolder);
             return false;
         }
-        const QString base = workFile(timeStamp() + QStringLiteral("-PL_") + threeDigits(k));
+        const QString stem = timeStamp() + QStringLiteral("-PL_") + threeDigits(k);
         const int scenes = seekList ? seekList->size() : 0;
         for (int j = 0; j < scenes; ++j) {
-            tempExportFile = base + QLatin1Char('_') + QString::number(j) + extension;
-            if (taken(tempExportFile))
-                tempExportFile = stampedWorkFile(QStringLiteral("-PL_") + threeDigits(k) + QLatin1Char('_')
-                                                 + threeDigits(j) + extension);
-            if (isCanceled())
+            tempExportFile = freeWorkFile(stem + QLatin1Char('_') + QString::number(j) + extension,
+                                          QStringLiteral("-PL_") + threeDigits(k) + QLatin1Char('_') + threeDigits(j)
+                                              + extension);
+            // One file a scene: only a notes card goes before it.
+            if (isCanceled() || !processSzeneWithCard(j, false))
                 return false;
-            kespITagElement *tag = (tagList && j < tagList->size()) ? tagList->at(j) : nullptr;
-            if (tag && splitterTime > 0 && notesOnSplitter && !tag->getNotes().isEmpty()) {
-                const QString card =
-                    createSplitterVideo(videoPathOf(seekList->at(j) ? seekList->at(j)->second : nullptr), tag->getNotes());
-                if (!card.isEmpty())
-                    mergeList->append(card);
-            }
-            if (!processVideoSzene(j)) {
-                logService->createMessage(kespILogService::FATAL,
-                                          QStringLiteral("VideoExport: cutting failed at scene ") + QString::number(j));
-                return false;
-            }
-            exportVideoFile = QDir::toNativeSeparators(chapterFolder + QLatin1Char('/') + threeDigits(j + 1) + extension);
-            if (taken(exportVideoFile))
-                exportVideoFile = QDir::toNativeSeparators(chapterFolder + QLatin1Char('/') + timeStamp() + QLatin1Char('-')
-                                                           + name + QLatin1Char('_') + threeDigits(j + 1) + extension);
-            if (!mergeVideoSzenes(mergeList) || !convertExportVideo() || !copyFinalExportVideo())
+            exportVideoFile = freeTarget(chapterFolder, threeDigits(j + 1) + extension,
+                                         name + QLatin1Char('_') + threeDigits(j + 1) + extension);
+            if (!joinEncodeDeliver(mergeList, false))
                 return false;
             mergeList->clear();
         }
@@ -363,45 +319,8 @@ QString kespCStableExportService::createSplitterVideo(QString videoPath, QString
                      + QStringLiteral(":expansion=none:fontsize=70:fontcolor=black:x=(w-text_w)/2:y=(h-text_h)/2");
     }
 
-    // The scene video lends the card its frame size and is covered whole;
-    // looping it keeps a short source from ending the card early.
-    const QStringList videoInput{QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"),
-                                 kespCSafePaths::ffmpegInput(videoPath)};
-    QStringList args{QStringLiteral("-y")};
-    QString graph;
-    if (withPicture) {
-        args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-i")
-             << kespCSafePaths::ffmpegInput(splitterImagePath) << QStringLiteral("-f") << QStringLiteral("lavfi")
-             << QStringLiteral("-i") << QStringLiteral("color=c=black:s=1280x720:d=10") << videoInput;
-        graph = QStringLiteral("[1:v][2:v]scale2ref=iw:ih:-1[backgr][baseVid];[baseVid][backgr]overlay=shortest=0:0[backgrVid];");
-        if (text.isEmpty())
-            graph += QStringLiteral("[0:v][2:v]scale2ref=iw:ih:-1[splitter][base];");
-        else
-            graph += QStringLiteral("[0:v]") + textFilter
-                     + QStringLiteral("[splitterText];[splitterText][2:v]scale2ref=iw:ih:-1[splitter][base];");
-        graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0[temp];"
-                                "[temp]fps=30[v]");
-    } else {
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("color=c=white:s=1280x720:d=10") << videoInput;
-        if (text.isEmpty())
-            graph = QStringLiteral("[0:v][1:v]scale2ref=iw:ih:-1[splitter][base];[base][splitter]overlay=shortest=0:0[v]");
-        else
-            graph = QStringLiteral("[0:v]") + textFilter
-                    + QStringLiteral("[splitterText];[splitterText][1:v]scale2ref=iw:ih:-1[splitter][base];"
-                                     "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
-    }
-    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex") << graph
-         << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(splitterTime);
-    args << getMpeg2codecAttributes(false, true);
-    const QString first = workFile(SPLITTER_SILENT);
-    if (!runFfmpeg(args, first, QStringLiteral("_errOut_splitterVideo"), splitterTime))
-        return QString();
-    QStringList videoOptions = getMpeg2codecAttributes(false, true);
-    videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    const QString clip = addSilentTrack(first, stampedWorkFile(QStringLiteral("-splitterVideo.ts")), videoOptions,
-                                        QStringLiteral("_errOut_splitterAudio"), splitterTime);
-    QFile::remove(first);
+    const QString clip = createCardVideo(QStringLiteral("splitter"), videoPath, withPicture ? splitterImagePath : QString(),
+                                         QStringLiteral("white"), textFilter, splitterTime);
     if (!clip.isEmpty() && text.isEmpty())
         splitterCache.insert(videoPath, clip);
     return clip;
@@ -534,7 +453,7 @@ bool kespCStableExportService::includeDrawingOverlay(kespIDrawingObject *drawing
     }
 
     QStringList videoOptions;
-    kespITagElement *tag = (tagList && index >= 0 && index < tagList->size()) ? tagList->at(index) : nullptr;
+    kespITagElement *tag = tagAt(index);
     if (sceneInfoTime >= 1 && withSceneInfo && sceneInfoParams && tag)
         videoOptions = sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, sceneInfoTime, true);
     // Nothing to show still leaves the clip at the rate of the others.

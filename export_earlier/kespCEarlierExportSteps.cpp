@@ -46,6 +46,30 @@ bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringLis
     return false;
 }
 
+bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringList &arguments,
+                                        const QString &outputFile,
+                                        const kespCStableExportService::ChildTimeouts &timeouts, qint64 mediaMs,
+                                        QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status)
+{
+    const int bound = kespCStableExportService::childRunBound(timeouts, mediaMs);
+    if (!runFfmpeg(program, arguments, outputFile, bound, log, status))
+        return false;
+    clipMediaMs.insert(outputFile, mediaMs);
+    return true;
+}
+
+bool kespCEarlierExportSteps::deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log)
+{
+    if (!kespCStableExportService::isReadableVideo(encodedFile, probeBoundMs, log))
+        return false;
+    const QString delivered = kespCStableExportService::deliverVideoFile(encodedFile, *target, log);
+    if (delivered.isEmpty())
+        return false;
+    *target = delivered;
+    QFile::remove(encodedFile);
+    return true;
+}
+
 bool kespCEarlierExportSteps::appendFileInBlocks(QIODevice &out, const QString &path, qint64 blockSize)
 {
     QFile in(path);

@@ -22,6 +22,25 @@ namespace {
 const QString ENCODED_STEM = QStringLiteral("encodedExport");
 
 QString baseName(const QString &path) { return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0); }
+
+// The codec options of a step: video and audio codec, and the quality of
+// both (audioQuality names the audio's option).
+QStringList codecs(const QString &video, const QString &audio, const QString &quality = QStringLiteral("0"),
+                   const QString &audioQuality = QStringLiteral("-q:a"))
+{
+    return {QStringLiteral("-c:v"), video, QStringLiteral("-c:a"), audio, QStringLiteral("-q:v"), quality, audioQuality,
+            quality};
+}
+
+// Writes what is buffered and closes the file; false when any of it failed
+// (a full disk).
+bool finishFile(QFile &file)
+{
+    if (!file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
 }
 
 kespCExportService::kespCExportService(QString exportVideoFile, kespIPlaylist &playlist)
@@ -141,10 +160,15 @@ QString kespCExportService::workFile(const QString &name) const
 bool kespCExportService::runFfmpeg(const QStringList &arguments, const QString &outputFile, qint64 mediaMs,
                                    int *status)
 {
-    const int bound = kespCStableExportService::childRunBound(childTimeouts, mediaMs);
-    if (!kespCEarlierExportSteps::runFfmpeg(ffmpegProgram, arguments, outputFile, bound, logService, status))
+    return kespCEarlierExportSteps::runFfmpeg(ffmpegProgram, arguments, outputFile, childTimeouts, mediaMs, clipMediaMs,
+                                              logService, status);
+}
+
+bool kespCExportService::stopOnCancel()
+{
+    if (!exportCanceled)
         return false;
-    clipMediaMs.insert(outputFile, mediaMs);
+    cleanExport();
     return true;
 }
 
@@ -185,44 +209,21 @@ int kespCExportService::cutTaggedSzene(int index, QString videoPath, qint64 star
     const kespCEarlierExportSteps::SeekSplit seek = kespCEarlierExportSteps::splitSeek(start);
     const QString intermediate = workFile(QStringLiteral("tempOut") + QString::number(index) + QStringLiteral(".mp4"));
     const QString part = workFile(QStringLiteral("out") + QString::number(index) + QStringLiteral(".mpg"));
-    const QStringList first{QStringLiteral("-y"),
-                            QStringLiteral("-ss"),
-                            seek.inputSeek,
-                            QStringLiteral("-i"),
-                            kespCSafePaths::ffmpegInput(videoPath),
-                            QStringLiteral("-ss"),
-                            seek.outputSeek,
-                            QStringLiteral("-t"),
-                            lengthText,
-                            QStringLiteral("-c:v"),
-                            QStringLiteral("mpeg4"),
-                            QStringLiteral("-c:a"),
-                            QStringLiteral("mp2"),
-                            QStringLiteral("-q:v"),
-                            QStringLiteral("0"),
-                            QStringLiteral("-q:a"),
-                            QStringLiteral("0"),
-                            kespCEarlierExportSteps::fileArgument(intermediate)};
+    const QStringList first = QStringList{QStringLiteral("-y"),  QStringLiteral("-ss"), seek.inputSeek,
+                                          QStringLiteral("-i"),  kespCSafePaths::ffmpegInput(videoPath),
+                                          QStringLiteral("-ss"), seek.outputSeek,      QStringLiteral("-t"),
+                                          lengthText}
+                              + codecs(QStringLiteral("mpeg4"), QStringLiteral("mp2"))
+                              + QStringList{kespCEarlierExportSteps::fileArgument(intermediate)};
     int status = 0;
     // The output seek decodes up to 31 s before the scene.
     const bool cut = runFfmpeg(first, intermediate, qMin<qint64>(start, 30999) + length, &status);
     if (cut) {
-        const QStringList second{QStringLiteral("-y"),
-                                 QStringLiteral("-i"),
-                                 kespCEarlierExportSteps::fileArgument(intermediate),
-                                 QStringLiteral("-c:v"),
-                                 QStringLiteral("mpeg1video"),
-                                 QStringLiteral("-c:a"),
-                                 QStringLiteral("mp2"),
-                                 QStringLiteral("-q:v"),
-                                 QStringLiteral("0"),
-                                 QStringLiteral("-q:a"),
-                                 QStringLiteral("0"),
-                                 QStringLiteral("-ss"),
-                                 QStringLiteral("0"),
-                                 QStringLiteral("-t"),
-                                 lengthText,
-                                 kespCEarlierExportSteps::fileArgument(part)};
+        const QStringList second = QStringList{QStringLiteral("-y"), QStringLiteral("-i"),
+                                               kespCEarlierExportSteps::fileArgument(intermediate)}
+                                   + codecs(QStringLiteral("mpeg1video"), QStringLiteral("mp2"))
+                                   + QStringList{QStringLiteral("-ss"), QStringLiteral("0"), QStringLiteral("-t"), lengthText,
+                                                 kespCEarlierExportSteps::fileArgument(part)};
         runFfmpeg(second, part, length, &status);
     }
     mergeList.append(part);
@@ -245,10 +246,8 @@ bool kespCExportService::appendPart(QIODevice &merged, const QString &part, int 
 bool kespCExportService::joinCutSzenes()
 {
     logService->createMessage(kespILogService::INFO, QStringLiteral("Szenen werden zusammengefügt."));
-    if (exportCanceled) {
-        cleanExport();
+    if (stopOnCancel())
         return false;
-    }
     mergedVideoPath = workFile(QStringLiteral("mergedOutput.mpg"));
     QFile merged(mergedVideoPath);
     if (!merged.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -273,16 +272,11 @@ bool kespCExportService::joinCutSzenes()
         if (!ok)
             return false;
     }
-    if (!merged.flush())
-        return false;
-    merged.close();
-    if (merged.error() != QFileDevice::NoError)
+    if (!finishFile(merged))
         return false;
     clipMediaMs.insert(mergedVideoPath, mergedMs);
-    if (exportCanceled) {
-        cleanExport();
+    if (stopOnCancel())
         return false;
-    }
     emit updateExportProgress((seekList ? seekList->size() : 0) + 2);
     QCoreApplication::processEvents();
     return true;
@@ -317,7 +311,7 @@ int kespCExportService::includePlaylistTitle()
     // an empty title part.
     if (seconds <= 0) {
         logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: the title lasts under a second."));
-        return exportCanceled ? (cleanExport(), 1) : 0;
+        return stopOnCancel() ? 1 : 0;
     }
     const QString titlePart = workFile(QStringLiteral("finalTextOut.mpg"));
     QStringList args = playlistTitle->getFFMPEGcommand(mergedVideoPath, titlePart);
@@ -338,22 +332,12 @@ int kespCExportService::includePlaylistTitle()
     // A title as long as the video leaves no rest, and an empty part.
     const bool withRest = seconds * 1000 < mergedMs;
     if (withRest) {
-        const QStringList restArgs{QStringLiteral("-y"),
-                                   QStringLiteral("-analyzeduration"),
-                                   QStringLiteral("9000000"),
-                                   QStringLiteral("-i"),
-                                   kespCEarlierExportSteps::fileArgument(mergedVideoPath),
-                                   QStringLiteral("-ss"),
-                                   QString::number(seconds),
-                                   QStringLiteral("-c:v"),
-                                   QStringLiteral("mpeg1video"),
-                                   QStringLiteral("-c:a"),
-                                   QStringLiteral("mp2"),
-                                   QStringLiteral("-q:v"),
-                                   QStringLiteral("0"),
-                                   QStringLiteral("-q:a"),
-                                   QStringLiteral("0"),
-                                   kespCEarlierExportSteps::fileArgument(rest)};
+        const QStringList restArgs =
+            QStringList{QStringLiteral("-y"), QStringLiteral("-analyzeduration"), QStringLiteral("9000000"),
+                        QStringLiteral("-i"), kespCEarlierExportSteps::fileArgument(mergedVideoPath),
+                        QStringLiteral("-ss"), QString::number(seconds)}
+            + codecs(QStringLiteral("mpeg1video"), QStringLiteral("mp2"))
+            + QStringList{kespCEarlierExportSteps::fileArgument(rest)};
         if (!runFfmpeg(restArgs, rest, mergedMs - seconds * 1000, &status))
             return status;
     }
@@ -361,17 +345,10 @@ int kespCExportService::includePlaylistTitle()
     QFile merged(mergedVideoPath);
     qint64 titledMs = 0;
     if (!merged.open(QIODevice::WriteOnly | QIODevice::Truncate) || !appendPart(merged, titlePart, 1, &titledMs)
-        || (withRest && !appendPart(merged, rest, 1, &titledMs)) || !merged.flush())
-        return 1;
-    merged.close();
-    if (merged.error() != QFileDevice::NoError)
+        || (withRest && !appendPart(merged, rest, 1, &titledMs)) || !finishFile(merged))
         return 1;
     clipMediaMs.insert(mergedVideoPath, titledMs);
-    if (exportCanceled) {
-        cleanExport();
-        return 1;
-    }
-    return 0;
+    return stopOnCancel() ? 1 : 0;
 }
 
 int kespCExportService::convertCutSzenes()
@@ -382,32 +359,27 @@ int kespCExportService::convertCutSzenes()
     const QString merged = kespCEarlierExportSteps::fileArgument(mergedVideoPath);
     const QString out = kespCEarlierExportSteps::fileArgument(tempExportFile);
     const QString q = QString::number(exportQuality);
+    const QStringList threads{QStringLiteral("-threads"), QStringLiteral("0")};
     QStringList args;
     switch (exportVideoFormat) {
     case 0:
     case 1:
-        args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), merged, QStringLiteral("-c:v"),
-                           QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("copy"),
-                           QStringLiteral("-q:v"), q, QStringLiteral("-q:a"), q, QStringLiteral("-threads"),
-                           QStringLiteral("0"), out};
+        args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), merged}
+               + codecs(QStringLiteral("mpeg4"), QStringLiteral("copy"), q) + threads + QStringList{out};
         break;
     case 2:
-        args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), merged, QStringLiteral("-c:v"),
-                           QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("copy"),
-                           QStringLiteral("-q:v"), q, QStringLiteral("-qscale:a"), q, QStringLiteral("-threads"),
-                           QStringLiteral("0"), out};
+        args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), merged}
+               + codecs(QStringLiteral("mpeg4"), QStringLiteral("copy"), q, QStringLiteral("-qscale:a")) + threads
+               + QStringList{out};
         break;
     case 3:
-        args = QStringList{QStringLiteral("-i"), merged, QStringLiteral("-c:v"), QStringLiteral("mpeg1video"),
-                           QStringLiteral("-c:a"), QStringLiteral("copy"), QStringLiteral("-q:v"), q,
-                           QStringLiteral("-q:a"), q, QStringLiteral("-threads"), QStringLiteral("0"),
-                           QStringLiteral("-y"), out};
+        // MPEG names the overwrite last.
+        args = QStringList{QStringLiteral("-i"), merged} + codecs(QStringLiteral("mpeg1video"), QStringLiteral("copy"), q)
+               + threads + QStringList{QStringLiteral("-y"), out};
         break;
     default:
-        args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), merged, QStringLiteral("-c:v"),
-                           QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
-                           QStringLiteral("-q:v"), QStringLiteral("0"), QStringLiteral("-q:a"), QStringLiteral("0"),
-                           QStringLiteral("-threads"), QStringLiteral("0"), out};
+        args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), merged}
+               + codecs(QStringLiteral("mpeg4"), QStringLiteral("mp2")) + threads + QStringList{out};
         break;
     }
     int status = 0;
@@ -417,13 +389,8 @@ int kespCExportService::convertCutSzenes()
 
 bool kespCExportService::deliverExportVideo()
 {
-    if (!kespCStableExportService::isReadableVideo(tempExportFile, 10 * childTimeouts.probeMs, logService))
+    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService))
         return false;
-    const QString delivered = kespCStableExportService::deliverVideoFile(tempExportFile, exportVideoFile, logService);
-    if (delivered.isEmpty())
-        return false;
-    exportVideoFile = delivered;
-    QFile::remove(tempExportFile);
-    emit deliveredSignal(delivered);
+    emit deliveredSignal(exportVideoFile);
     return true;
 }

@@ -68,6 +68,8 @@ private:
     bool deliverExportVideo();
     bool failureEnding();
     void cleanExport();
+    // When the export was cancelled: the work files go, and true.
+    bool stopOnCancel();
     void removeExportFolder();
     bool runFfmpeg(const QStringList &arguments, const QString &outputFile, qint64 mediaMs, int *status);
     bool appendPart(QIODevice &merged, const QString &part, int times, qint64 *mergedMs);

@@ -166,6 +166,11 @@ bool kespCMarnExportService::cutSinglePlaylist()
         return false;
     if (playlistTitle && playlistTitle->getDuration() > 0 && !includePlaylistTitle())
         return false;
+    return finishMergedVideo();
+}
+
+bool kespCMarnExportService::finishMergedVideo()
+{
     // MP4 and MOV take the joined MP4 as it is.
     if (exportVideoFormat == 0 || exportVideoFormat == 2)
         return moveMergedVideo();
@@ -227,11 +232,22 @@ QStringList kespCMarnExportService::joinSet(bool gpl, int quality)
 bool kespCMarnExportService::runFfmpeg(const QStringList &arguments, const QString &outputFile, qint64 mediaMs,
                                        int *status)
 {
-    const int bound = kespCStableExportService::childRunBound(childTimeouts, mediaMs);
-    if (!kespCEarlierExportSteps::runFfmpeg(ffmpegProgram, arguments, outputFile, bound, logService, status))
-        return false;
-    clipMediaMs.insert(outputFile, mediaMs);
-    return true;
+    return kespCEarlierExportSteps::runFfmpeg(ffmpegProgram, arguments, outputFile, childTimeouts, mediaMs, clipMediaMs,
+                                              logService, status);
+}
+
+bool kespCMarnExportService::joinListed(const QString &listPath, const QString &output, qint64 mediaMs)
+{
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
+                     kespCEarlierExportSteps::fileArgument(listPath)};
+    args << joinSet(gplBuild(), exportQuality) << kespCEarlierExportSteps::fileArgument(output);
+    return runFfmpeg(args, output, mediaMs);
+}
+
+void kespCMarnExportService::stepProgress()
+{
+    emit incrementExportProgress();
+    QCoreApplication::processEvents();
 }
 
 bool kespCMarnExportService::openList(QFile &file, const QString &path)
@@ -248,6 +264,12 @@ void kespCMarnExportService::writeListLine(QTextStream *stream, const QString &c
 {
     for (int k = 0; k < times; ++k)
         *stream << QStringLiteral("file ") << clipName << QStringLiteral("\n");
+}
+
+void kespCMarnExportService::listClip(const QString &clipName, int times, qint64 clipMs)
+{
+    writeListLine(sceneListStream, clipName, times);
+    sceneListMediaMs += qMax(0, times) * clipMs;
 }
 
 QString kespCMarnExportService::workFile(const QString &name) const
@@ -291,8 +313,7 @@ bool kespCMarnExportService::cutPlaylistSzenes()
     if (!seekList)
         return true;
     for (int i = 0; i < seekList->size(); ++i) {
-        emit incrementExportProgress();
-        QCoreApplication::processEvents();
+        stepProgress();
         if (isCanceled())
             return false;
         const auto *entry = seekList->at(i);
@@ -331,23 +352,14 @@ bool kespCMarnExportService::cutVideoSzene(int index, QString videoPath, qint64 
         return false;
     }
     clipMediaMs.insert(output, length);
-    writeListLine(sceneListStream, name, 1);
-    sceneListMediaMs += length;
-    if (slowMotionNumber < 1) {
-        writeListLine(sceneListStream, name, repeatNumber);
-        sceneListMediaMs += qMax(0, repeatNumber) * length;
-        return true;
-    }
-    if (slowMotionFirst) {
-        if (!createSlowMotionSzene(output))
-            return false;
-        writeListLine(sceneListStream, name, repeatNumber);
-        sceneListMediaMs += qMax(0, repeatNumber) * length;
-        return true;
-    }
-    writeListLine(sceneListStream, name, repeatNumber);
-    sceneListMediaMs += qMax(0, repeatNumber) * length;
-    return createSlowMotionSzene(output);
+    // The scene, then its repetitions, with the slow-motion copies before
+    // or after them.
+    listClip(name, 1, length);
+    const bool slowMotion = slowMotionNumber >= 1;
+    if (slowMotion && slowMotionFirst && !createSlowMotionSzene(output))
+        return false;
+    listClip(name, repeatNumber, length);
+    return !slowMotion || slowMotionFirst || createSlowMotionSzene(output);
 }
 
 bool kespCMarnExportService::createSlowMotionSzene(QString clip)
@@ -369,8 +381,7 @@ bool kespCMarnExportService::createSlowMotionSzene(QString clip)
     const qint64 slowMs = clipMediaMs.value(clip) * factor;
     if (!runFfmpeg(args, output, slowMs))
         return false;
-    writeListLine(sceneListStream, name, slowMotionNumber);
-    sceneListMediaMs += slowMotionNumber * slowMs;
+    listClip(name, slowMotionNumber, slowMs);
     return true;
 }
 
@@ -378,21 +389,16 @@ bool kespCMarnExportService::createSlowMotionSzene(QString clip)
 
 bool kespCMarnExportService::mergePlaylistSzenes()
 {
-    emit incrementExportProgress();
-    QCoreApplication::processEvents();
+    stepProgress();
     mergedVideoPath = workFile(QStringLiteral("mergedOutput.mp4"));
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
-                     kespCEarlierExportSteps::fileArgument(sceneListPath)};
-    args << joinSet(gplBuild(), exportQuality) << kespCEarlierExportSteps::fileArgument(mergedVideoPath);
-    return runFfmpeg(args, mergedVideoPath, sceneListMediaMs);
+    return joinListed(sceneListPath, mergedVideoPath, sceneListMediaMs);
 }
 
 bool kespCMarnExportService::includePlaylistTitle()
 {
     if (isCanceled())
         return false;
-    emit incrementExportProgress();
-    QCoreApplication::processEvents();
+    stepProgress();
     logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: including video title"));
     const QString titleListPath = QDir::fromNativeSeparators(tempPath + QLatin1Char('/') + TITLE_LIST);
     QFile titleListFile;
@@ -426,11 +432,7 @@ bool kespCMarnExportService::includePlaylistTitle()
     titleList.flush();
     titleListFile.close();
     QFile::remove(mergedVideoPath);
-
-    args = QStringList{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
-                       kespCEarlierExportSteps::fileArgument(titleListPath)};
-    args << joinSet(gpl, exportQuality) << kespCEarlierExportSteps::fileArgument(mergedVideoPath);
-    return runFfmpeg(args, mergedVideoPath, mergedMs);
+    return joinListed(titleListPath, mergedVideoPath, mergedMs);
 }
 
 bool kespCMarnExportService::convertExportVideo()
@@ -454,14 +456,9 @@ bool kespCMarnExportService::moveMergedVideo()
 
 bool kespCMarnExportService::copyFinalExportVideo()
 {
-    if (!kespCStableExportService::isReadableVideo(tempExportFile, 10 * childTimeouts.probeMs, logService))
+    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService))
         return false;
-    const QString delivered = kespCStableExportService::deliverVideoFile(tempExportFile, exportVideoFile, logService);
-    if (delivered.isEmpty())
-        return false;
-    exportVideoFile = delivered;
-    QFile::remove(tempExportFile);
-    emit deliveredSignal(delivered);
+    emit deliveredSignal(exportVideoFile);
     return true;
 }
 
@@ -516,8 +513,7 @@ bool kespCMarnExportService::exportProjectToOneFile()
     if (!mergeExportVideo())
         return false;
     tempExportFile = encodedFileIn(elements);
-    const bool converted = (exportVideoFormat == 0 || exportVideoFormat == 2) ? moveMergedVideo() : convertExportVideo();
-    if (!converted || !copyFinalExportVideo())
+    if (!finishMergedVideo() || !copyFinalExportVideo())
         return false;
     cleanTempDir();
     return true;
@@ -525,13 +521,9 @@ bool kespCMarnExportService::exportProjectToOneFile()
 
 bool kespCMarnExportService::mergeExportVideo()
 {
-    emit incrementExportProgress();
-    QCoreApplication::processEvents();
+    stepProgress();
     mergedVideoPath = workFile(QStringLiteral("mergedOExportVideo.mp4"));
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
-                     kespCEarlierExportSteps::fileArgument(projectListPath)};
-    args << joinSet(gplBuild(), exportQuality) << kespCEarlierExportSteps::fileArgument(mergedVideoPath);
-    return runFfmpeg(args, mergedVideoPath, projectListMediaMs);
+    return joinListed(projectListPath, mergedVideoPath, projectListMediaMs);
 }
 
 bool kespCMarnExportService::exportProjectToSingleFiles()

@@ -86,6 +86,8 @@ private:
     bool includePlaylistTitle();
     bool convertExportVideo();
     bool moveMergedVideo();
+    // Moves or converts the joined video into tempExportFile, as the format asks.
+    bool finishMergedVideo();
     bool copyFinalExportVideo();
     void cleanTempDir();
     void cleanTempExportPath();
@@ -94,6 +96,12 @@ private:
     bool runFfmpeg(const QStringList &arguments, const QString &outputFile, qint64 mediaMs, int *status = nullptr);
     bool openList(QFile &file, const QString &path);
     static void writeListLine(QTextStream *stream, const QString &clipName, int times);
+    // Lists a clip in the scene list `times` times and counts its playing time.
+    void listClip(const QString &clipName, int times, qint64 clipMs);
+    // Joins the clips of a concat list into output.
+    bool joinListed(const QString &listPath, const QString &output, qint64 mediaMs);
+    // One step of the progress bar, shown at once.
+    void stepProgress();
     bool isCanceled();
     QString workFile(const QString &name) const;
     QString encodedFileIn(const QString &folder) const;

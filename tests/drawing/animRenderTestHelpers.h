@@ -1,8 +1,8 @@
 #ifndef ANIMRENDERTESTHELPERS_H
 #define ANIMRENDERTESTHELPERS_H
 
-// Shared by the renderer tests: a recorded arrow over a clip, the listing of
-// a folder, and a look for red pixels in a picture.
+// Shared by the renderer tests: a recorded arrow over a clip and a look for
+// red pixels in a picture.
 
 #include "kespCAnimationLineItem.h"
 #include "kespCDrawingAnimation.h"
@@ -34,16 +34,6 @@ inline std::unique_ptr<kespCDrawingAnimation> animRenderArrowAnimation(const QSt
     arrow.moveToAnimationPosition(to);
     animation->addObjectPosition(to, &arrow);
     return animation;
-}
-
-inline QStringList animRenderEntries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-inline QString animRenderWorkFolder()
-{
-    return kespCStdTempFolderConfig::getInstance()->getPath();
 }
 
 // Pixels in the rectangle that are clearly red (after lossy coding too).

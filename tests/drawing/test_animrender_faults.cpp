@@ -5,13 +5,11 @@
 // they are asked to.
 #include "animRenderTestHelpers.h"
 #include "kespCAnimationRenderer.h"
-#include "kespCToolResolver.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
-const char* REAL = "@REAL@";
 const char* CALLS = "@CALLS@";
 
 // Lets the GPL question ("-encoders") through to the real program, so that
@@ -21,21 +19,10 @@ const char* ENCODERS_PASS = "case \"$*\" in *-encoders*) exec @REAL@ \"$@\";; es
 // Writes every call's arguments, one per line, and a line "--" after them.
 const char* RECORD = "for a in \"$@\"; do printf '%s\\n' \"$a\" >> @CALLS@; done\nprintf -- '--\\n' >> @CALLS@\n";
 
+// A stand-in whose body may name the file of recorded calls as "@CALLS@".
 QString standIn(const QString& name, const QString& body, const QString& real, const QString& calls)
 {
-    const QString folder = kespTestRoot() + QStringLiteral("/standins");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/") + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    QString text = body;
-    text.replace(QLatin1String(REAL), real);
-    text.replace(QLatin1String(CALLS), calls);
-    file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return kespStandInProgram(name, QString(body).replace(QLatin1String(CALLS), calls), real);
 }
 
 // The recorded calls, each an argument list.
@@ -55,12 +42,6 @@ QList<QStringList> recordedCalls(const QString& calls)
         }
     }
     return result;
-}
-
-QString valueAfter(const QStringList& arguments, const QString& option)
-{
-    const int i = arguments.indexOf(option);
-    return i >= 0 && i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
 }
 
 // A bound that real steps on these clips keep even on a busy machine.
@@ -94,7 +75,6 @@ private slots:
     void logFolder();
 
 private:
-    void use(const char* variable, const QString& program);
     QString m_clip;
     QString m_silentClip;
     QString m_realFfmpeg;
@@ -115,7 +95,7 @@ void TestAnimRenderFaults::initTestCase()
     m_silentClip = kespMakeColorClip(clips, QStringLiteral("silent.mp4"), {{QColor(40, 40, 40), 2.0}},
                                      QSize(320, 240), 25, false);
     QVERIFY(!m_clip.isEmpty() && !m_silentClip.isEmpty());
-    QVERIFY(kespCStdTempFolderConfig::ensureFolder(animRenderWorkFolder()));
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
 
 void TestAnimRenderFaults::init()
@@ -124,20 +104,12 @@ void TestAnimRenderFaults::init()
     m_calls = kespTestRoot() + QStringLiteral("/calls-%1.txt").arg(++run);
     m_targetFolder = kespTestRoot() + QStringLiteral("/out-%1").arg(run);
     QVERIFY(QDir().mkpath(m_targetFolder));
-    m_workBefore = animRenderEntries(animRenderWorkFolder());
+    m_workBefore = kespWorkFolderEntries();
 }
 
 void TestAnimRenderFaults::cleanup()
 {
-    qunsetenv("KESP_FFMPEG");
-    qunsetenv("KESP_FFPROBE");
-    kespCToolResolver::resetCache();
-}
-
-void TestAnimRenderFaults::use(const char* variable, const QString& program)
-{
-    qputenv(variable, program.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    kespRestoreTools();
 }
 
 void TestAnimRenderFaults::faultEndsInFalse_data()
@@ -191,10 +163,10 @@ void TestAnimRenderFaults::faultEndsInFalse()
 
     const bool ffmpeg = program == QLatin1String("ffmpeg");
     const QString name = program + QString::number(qHash(QByteArray(QTest::currentDataTag())));
-    const QString path = body.isEmpty() ? kespTestRoot() + QStringLiteral("/standins/none")
+    const QString path = body.isEmpty() ? kespMissingProgram()
                                         : standIn(name, body, ffmpeg ? m_realFfmpeg : m_realFfprobe, m_calls);
     QVERIFY(!path.isEmpty());
-    use(ffmpeg ? "KESP_FFMPEG" : "KESP_FFPROBE", path);
+    kespUseTool(ffmpeg ? "KESP_FFMPEG" : "KESP_FFPROBE", path);
 
     auto animation = animRenderArrowAnimation(silentSource ? m_silentClip : m_clip, 500, 1000);
     QElapsedTimer clock;
@@ -209,8 +181,8 @@ void TestAnimRenderFaults::faultEndsInFalse()
     QVERIFY(!ok);
     // A hung child is killed at its bound (2 s for an ffmpeg step here).
     QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
-    QVERIFY2(animRenderEntries(m_targetFolder).isEmpty(), qPrintable(animRenderEntries(m_targetFolder).join(", ")));
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QVERIFY2(kespFolderEntries(m_targetFolder).isEmpty(), qPrintable(kespFolderEntries(m_targetFolder).join(", ")));
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 }
 
 void TestAnimRenderFaults::frameRateText_data()
@@ -246,7 +218,7 @@ void TestAnimRenderFaults::frameRateText()
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(printed.toUtf8() + "\n");
     out.close();
-    use("KESP_FFPROBE", standIn(QStringLiteral("rate-probe"),
+    kespUseTool("KESP_FFPROBE", standIn(QStringLiteral("rate-probe"),
                                 QStringLiteral("cat '%1'").arg(out.fileName()), m_realFfprobe, m_calls));
 
     auto animation = animRenderArrowAnimation(m_clip, 0, 500);
@@ -258,11 +230,11 @@ void TestAnimRenderFaults::frameRateText()
 
 void TestAnimRenderFaults::argumentsFromCheckedValues()
 {
-    use("KESP_FFMPEG", standIn(QStringLiteral("record-ffmpeg"),
+    kespUseTool("KESP_FFMPEG", standIn(QStringLiteral("record-ffmpeg"),
                                QString::fromLatin1(ENCODERS_PASS) + QString::fromLatin1(RECORD)
                                    + QStringLiteral("exec @REAL@ \"$@\""),
                                m_realFfmpeg, m_calls));
-    use("KESP_FFPROBE",
+    kespUseTool("KESP_FFPROBE",
         standIn(QStringLiteral("rate-ffprobe"),
                 QStringLiteral("case \"$*\" in *r_frame_rate*) echo 030000/01001; exit 0;; esac\nexec @REAL@ \"$@\""),
                 m_realFfprobe, m_calls));
@@ -275,11 +247,11 @@ void TestAnimRenderFaults::argumentsFromCheckedValues()
     // Cut, silent track, overlay, merge, stream conversion.
     QCOMPARE(calls.size(), 5);
     const QStringList overlay = calls.at(2);
-    QCOMPARE(valueAfter(overlay, QStringLiteral("-r")), QStringLiteral("30000/1001"));
-    QCOMPARE(valueAfter(overlay, QStringLiteral("-vf")), QStringLiteral("fps=30000/1001,format=yuva420p"));
-    QCOMPARE(valueAfter(overlay, QStringLiteral("-s")), QStringLiteral("320x240"));
-    QCOMPARE(valueAfter(calls.at(0), QStringLiteral("-ss")), QStringLiteral("00:00:00.500"));
-    QCOMPARE(valueAfter(calls.at(0), QStringLiteral("-t")), QStringLiteral("00:00:01.000"));
+    QCOMPARE(kespOptionValue(overlay, QStringLiteral("-r")), QStringLiteral("30000/1001"));
+    QCOMPARE(kespOptionValue(overlay, QStringLiteral("-vf")), QStringLiteral("fps=30000/1001,format=yuva420p"));
+    QCOMPARE(kespOptionValue(overlay, QStringLiteral("-s")), QStringLiteral("320x240"));
+    QCOMPARE(kespOptionValue(calls.at(0), QStringLiteral("-ss")), QStringLiteral("00:00:00.500"));
+    QCOMPARE(kespOptionValue(calls.at(0), QStringLiteral("-t")), QStringLiteral("00:00:01.000"));
     // Every input is a local file by "file:" and an absolute path, or the
     // silent source; so is every output.
     for (const QStringList& call : calls) {
@@ -294,13 +266,13 @@ void TestAnimRenderFaults::argumentsFromCheckedValues()
     }
     // The stream is converted in the run's folder, not at the target.
     QVERIFY(!calls.at(4).last().contains(m_targetFolder));
-    QCOMPARE(animRenderEntries(m_targetFolder), QStringList{QStringLiteral("a.ts")});
+    QCOMPARE(kespFolderEntries(m_targetFolder), QStringList{QStringLiteral("a.ts")});
 }
 
 void TestAnimRenderFaults::dayLongTimesAsSeconds()
 {
     // The recorded cut ends the run: nothing is left to show at that time.
-    use("KESP_FFMPEG", standIn(QStringLiteral("day-ffmpeg"),
+    kespUseTool("KESP_FFMPEG", standIn(QStringLiteral("day-ffmpeg"),
                                QString::fromLatin1(ENCODERS_PASS) + QString::fromLatin1(RECORD) + QStringLiteral("exit 1"),
                                m_realFfmpeg, m_calls));
     const qint64 day = 24LL * 3600 * 1000;
@@ -312,9 +284,9 @@ void TestAnimRenderFaults::dayLongTimesAsSeconds()
     }
     const QList<QStringList> calls = recordedCalls(m_calls);
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(valueAfter(calls.first(), QStringLiteral("-ss")), QStringLiteral("86400.500"));
-    QCOMPARE(valueAfter(calls.first(), QStringLiteral("-t")), QStringLiteral("00:00:01.000"));
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QCOMPARE(kespOptionValue(calls.first(), QStringLiteral("-ss")), QStringLiteral("86400.500"));
+    QCOMPARE(kespOptionValue(calls.first(), QStringLiteral("-t")), QStringLiteral("00:00:01.000"));
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 }
 
 void TestAnimRenderFaults::badSourceRunsNothing_data()
@@ -331,16 +303,16 @@ void TestAnimRenderFaults::badSourceRunsNothing()
 {
     QFETCH(QString, video);
     const QString record = QString::fromLatin1(ENCODERS_PASS) + QString::fromLatin1(RECORD) + "exec @REAL@ \"$@\"";
-    use("KESP_FFMPEG", standIn(QStringLiteral("bad-ffmpeg"), record, m_realFfmpeg, m_calls));
-    use("KESP_FFPROBE", standIn(QStringLiteral("bad-ffprobe"), record, m_realFfprobe, m_calls));
+    kespUseTool("KESP_FFMPEG", standIn(QStringLiteral("bad-ffmpeg"), record, m_realFfmpeg, m_calls));
+    kespUseTool("KESP_FFPROBE", standIn(QStringLiteral("bad-ffprobe"), record, m_realFfprobe, m_calls));
     auto animation = animRenderArrowAnimation(video, 500, 1500);
     {
         kespCAnimationRenderer renderer(animation.get(), m_targetFolder + QStringLiteral("/a.mp4"), QString());
         QVERIFY(!renderer.executeRenderingProcess());
     }
     QVERIFY(recordedCalls(m_calls).isEmpty());
-    QVERIFY(animRenderEntries(m_targetFolder).isEmpty());
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QVERIFY(kespFolderEntries(m_targetFolder).isEmpty());
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 }
 
 void TestAnimRenderFaults::logFolder_data()
@@ -353,7 +325,7 @@ void TestAnimRenderFaults::logFolder_data()
 void TestAnimRenderFaults::logFolder()
 {
     QFETCH(bool, withLogs);
-    use("KESP_FFMPEG", standIn(QStringLiteral("log-ffmpeg"),
+    kespUseTool("KESP_FFMPEG", standIn(QStringLiteral("log-ffmpeg"),
                                QString::fromLatin1(ENCODERS_PASS) + QString::fromLatin1(RECORD)
                                    + QStringLiteral("exec @REAL@ \"$@\""),
                                m_realFfmpeg, m_calls));
@@ -367,9 +339,9 @@ void TestAnimRenderFaults::logFolder()
 
     const QList<QStringList> calls = recordedCalls(m_calls);
     QCOMPARE(calls.size(), 4);
-    QCOMPARE(valueAfter(calls.at(1), QStringLiteral("-loglevel")),
+    QCOMPARE(kespOptionValue(calls.at(1), QStringLiteral("-loglevel")),
              withLogs ? QStringLiteral("debug") : QStringLiteral("quiet"));
-    const QStringList written = animRenderEntries(logs);
+    const QStringList written = kespFolderEntries(logs);
     if (!withLogs) {
         QVERIFY(written.isEmpty());
         return;

@@ -8,18 +8,9 @@
 #include "kespCProcess.h"
 
 #include <QDomDocument>
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
-
-QJsonObject stream(const QJsonObject& probe, const QString& type)
-{
-    for (const QJsonValue& s : probe.value(QStringLiteral("streams")).toArray())
-        if (s.toObject().value(QStringLiteral("codec_type")).toString() == type)
-            return s.toObject();
-    return QJsonObject();
-}
 
 QByteArray contents(const QString& file)
 {
@@ -63,7 +54,7 @@ void TestAnimRenderFf::initTestCase()
     m_silentClip = kespMakeColorClip(clips, QStringLiteral("grey-silent.mp4"), {{QColor(40, 40, 40), 4.0}},
                                      QSize(320, 240), 25, false);
     QVERIFY(!m_clip.isEmpty() && !m_silentClip.isEmpty());
-    QVERIFY(kespCStdTempFolderConfig::ensureFolder(animRenderWorkFolder()));
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
 
 void TestAnimRenderFf::init()
@@ -73,7 +64,7 @@ void TestAnimRenderFf::init()
         m_targetFolder += QLatin1Char('-') + QString::number(qHash(QByteArray(QTest::currentDataTag())));
     QDir(m_targetFolder).removeRecursively();
     QVERIFY(QDir().mkpath(m_targetFolder));
-    m_workBefore = animRenderEntries(animRenderWorkFolder());
+    m_workBefore = kespWorkFolderEntries();
 }
 
 void TestAnimRenderFf::arrowBecomesMp4()
@@ -89,13 +80,13 @@ void TestAnimRenderFf::arrowBecomesMp4()
     }
     QVERIFY(ok);
     QCOMPARE(delivered, target(QStringLiteral("szene.mp4")));
-    QCOMPARE(animRenderEntries(m_targetFolder), QStringList{QStringLiteral("szene.mp4")});
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QCOMPARE(kespFolderEntries(m_targetFolder), QStringList{QStringLiteral("szene.mp4")});
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 
     const QJsonObject probe = kespProbe(delivered);
-    QCOMPARE(stream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
+    QCOMPARE(kespStream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
              QStringLiteral("h264"));
-    QCOMPARE(stream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+    QCOMPARE(kespStream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
              QStringLiteral("aac"));
     const double seconds = kespProbeDuration(delivered);
     QVERIFY2(seconds > 1.8 && seconds < 2.3, qPrintable(QString::number(seconds)));
@@ -118,11 +109,11 @@ void TestAnimRenderFf::silentSourceGetsSound()
     auto animation = animRenderArrowAnimation(m_silentClip, 500, 1500);
     kespCAnimationRenderer renderer(animation.get(), target(QStringLiteral("still.mp4")), QString());
     QVERIFY(renderer.executeRenderingProcess());
-    const QJsonObject audio = stream(kespProbe(renderer.getTargetPath()), QStringLiteral("audio"));
+    const QJsonObject audio = kespStream(kespProbe(renderer.getTargetPath()), QStringLiteral("audio"));
     QCOMPARE(audio.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
     QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 2);
     QCOMPARE(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("44100"));
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 }
 
 void TestAnimRenderFf::transportStream()
@@ -130,16 +121,16 @@ void TestAnimRenderFf::transportStream()
     auto animation = animRenderArrowAnimation(m_clip, 1000, 2000);
     kespCAnimationRenderer renderer(animation.get(), target(QStringLiteral("szene.TS")), QString());
     QVERIFY(renderer.executeRenderingProcess());
-    QCOMPARE(animRenderEntries(m_targetFolder), QStringList{QStringLiteral("szene.TS")});
+    QCOMPARE(kespFolderEntries(m_targetFolder), QStringList{QStringLiteral("szene.TS")});
     const QJsonObject probe = kespProbe(renderer.getTargetPath());
     QCOMPARE(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString(),
              QStringLiteral("mpegts"));
-    QCOMPARE(stream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
+    QCOMPARE(kespStream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
              QStringLiteral("mpeg2video"));
-    QCOMPARE(stream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+    QCOMPARE(kespStream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
              QStringLiteral("aac"));
     QVERIFY(animRenderRedPixels(kespFrameImage(renderer.getTargetPath(), 0.5), QRect(80, 117, 80, 7)) > 100);
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 }
 
 void TestAnimRenderFf::unsupportedSuffixLeavesNothing()
@@ -151,8 +142,8 @@ void TestAnimRenderFf::unsupportedSuffixLeavesNothing()
         ok = renderer.executeRenderingProcess();
     }
     QVERIFY(!ok);
-    QVERIFY(animRenderEntries(m_targetFolder).isEmpty());
-    QCOMPARE(animRenderEntries(animRenderWorkFolder()), m_workBefore);
+    QVERIFY(kespFolderEntries(m_targetFolder).isEmpty());
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
 }
 
 void TestAnimRenderFf::existingTargetUntouched_data()
@@ -183,7 +174,7 @@ void TestAnimRenderFf::existingTargetUntouched()
                  .hasMatch(),
              qPrintable(delivered));
     QVERIFY(kespProbeDuration(delivered) > 0.3);
-    QCOMPARE(animRenderEntries(m_targetFolder).size(), 2);
+    QCOMPARE(kespFolderEntries(m_targetFolder).size(), 2);
 }
 
 void TestAnimRenderFf::frameCount_data()
@@ -223,7 +214,7 @@ void TestAnimRenderFf::frameCount()
     QVERIFY(renderer.getVideoSize());
     QCOMPARE(renderer.getVideoSizeText(), QStringLiteral("320x240"));
     QVERIFY(renderer.renderAnimation());
-    const QStringList written = animRenderEntries(renderer.getFramesFolder());
+    const QStringList written = kespFolderEntries(renderer.getFramesFolder());
     QCOMPARE(written.size(), frames);
     if (frames > 0) {
         QCOMPARE(written.first(), QStringLiteral("img-00000.png"));
@@ -253,7 +244,7 @@ void TestAnimRenderFf::frameRateOfProbe()
     QCOMPARE(renderer.getFrameRateText(), QStringLiteral("30000/1001"));
     QVERIFY(qAbs(renderer.getFrameRate() - 29.97) < 0.01);
     QVERIFY(renderer.executeRenderingProcess());
-    const QJsonObject video = stream(kespProbe(renderer.getTargetPath()), QStringLiteral("video"));
+    const QJsonObject video = kespStream(kespProbe(renderer.getTargetPath()), QStringLiteral("video"));
     QCOMPARE(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("30000/1001"));
 
     auto pal = animRenderArrowAnimation(m_clip, 0, 500);

@@ -1,5 +1,4 @@
 #include "kespCScreenShotService.h"
-#include "kespCToolResolver.h"
 #include "kespCVideo.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
@@ -42,7 +41,6 @@ private slots:
     void hangingFfmpegIsKilledAtBound();
 
 private:
-    QString writeScript(const QString& name, const QByteArray& body);
     QString m_workFolder;
     QString m_clip;
 };
@@ -57,20 +55,7 @@ void TestFrameGrab::initTestCase()
 
 void TestFrameGrab::cleanup()
 {
-    qunsetenv("KESP_FFMPEG");
-    kespCToolResolver::resetCache();
-}
-
-QString TestFrameGrab::writeScript(const QString& name, const QByteArray& body)
-{
-    const QString path = kespTestRoot() + "/" + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    f.write("#!/bin/sh\n" + body + "\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    kespRestoreTools();
 }
 
 void TestFrameGrab::timeText_data()
@@ -109,11 +94,8 @@ void TestFrameGrab::argumentList()
     QFETCH(QString, time);
     const QString record = kespTestRoot() + "/arguments";
     QFile::remove(record);
-    qputenv("KESP_FFMPEG",
-            writeScript("recording-ffmpeg", "for a; do printf '%s\\n' \"$a\" >> '" + record.toUtf8() +
-                                                 "'; last=\"$a\"; done; echo picture > \"$last\"")
-                .toUtf8());
-    kespCToolResolver::resetCache();
+    kespUseTool("KESP_FFMPEG", kespStandInProgram("recording-ffmpeg", "for a; do printf '%s\\n' \"$a\" >> '" + record
+                                                                          + "'; last=\"$a\"; done; echo picture > \"$last\""));
     // Passed on unchanged: no separator conversion, no prefix.
     const QString file = m_workFolder + "/args_frame.jpg";
     kespCScreenShotService grab(m_workFolder, m_clip, ms);
@@ -199,8 +181,7 @@ void TestFrameGrab::nullVideoStartsNothing()
 {
     // An ffmpeg that leaves a mark tells whether anything was started.
     const QString mark = kespTestRoot() + "/null-video-mark";
-    qputenv("KESP_FFMPEG", writeScript("mark-ffmpeg", "touch '" + mark.toUtf8() + "'").toUtf8());
-    kespCToolResolver::resetCache();
+    kespUseTool("KESP_FFMPEG", kespStandInProgram("mark-ffmpeg", "touch '" + mark + "'"));
     kespCScreenShotService grab(m_workFolder, static_cast<kespIVideo*>(nullptr), 1000);
     QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);
     QVERIFY(!grab.captureScreenShotToFile(m_workFolder + "/null.jpg"));
@@ -242,15 +223,13 @@ void TestFrameGrab::failuresAreReported()
         QVERIFY(QFileInfo(file).size() > 0);
     }
     if (ffmpeg == "failing")
-        ffmpeg = writeScript("failing-ffmpeg", "echo broken >&2; exit 3");
+        ffmpeg = kespStandInProgram("failing-ffmpeg", "echo broken >&2; exit 3");
     else if (ffmpeg == "partial")
-        ffmpeg = writeScript("partial-ffmpeg", "for last; do :; done; echo partial > \"$last\"; exit 1");
+        ffmpeg = kespStandInProgram("partial-ffmpeg", "for last; do :; done; echo partial > \"$last\"; exit 1");
     else if (ffmpeg == "silent")
-        ffmpeg = writeScript("silent-ffmpeg", "exit 0");
-    if (!ffmpeg.isEmpty()) {
-        qputenv("KESP_FFMPEG", ffmpeg.toUtf8());
-        kespCToolResolver::resetCache();
-    }
+        ffmpeg = kespStandInProgram("silent-ffmpeg", "exit 0");
+    if (!ffmpeg.isEmpty())
+        kespUseTool("KESP_FFMPEG", ffmpeg);
     if (video == "clip") {
         video = m_clip;
     } else if (video == "notvideo") {
@@ -288,9 +267,8 @@ void TestFrameGrab::hangingFfmpegIsKilledAtBound()
 {
     const QString file = m_workFolder + "/hanging.jpg";
     // Writes a partial picture first: a killed grab must not leave it behind.
-    const QString script = writeScript("hanging-ffmpeg", "for last; do :; done; echo partial > \"$last\"; exec sleep 30");
-    qputenv("KESP_FFMPEG", script.toUtf8());
-    kespCToolResolver::resetCache();
+    kespUseTool("KESP_FFMPEG",
+                kespStandInProgram("hanging-ffmpeg", "for last; do :; done; echo partial > \"$last\"; exec sleep 30"));
     kespCScreenShotService grab(m_workFolder, m_clip, 500);
     grab.setTimeoutMs(1000);
     QSignalSpy finished(&grab, &kespCScreenShotService::finishedSignal);

@@ -11,7 +11,6 @@
 #include "kespTestSupport.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -37,11 +36,8 @@ PopupSeen clickInPopup(int index, const std::function<void()>& open, const QStri
         if (!menu)
             return;
         seen.geometry = menu->geometry();
-        if (!shotName.isEmpty()) {
-            const QString dir = qEnvironmentVariable("KESP_SHOT_DIR", QDir::currentPath() + "/shots");
-            QDir().mkpath(dir);
-            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + shotName + ".png");
-        }
+        if (!shotName.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(kespShotPath(shotName));
         auto* action = qobject_cast<QWidgetAction*>(menu->actions().at(index));
         QWidget* entry = action ? action->defaultWidget() : nullptr;
         if (entry) {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 // Playlists of scenes of one clip, as the main view builds them for a
@@ -75,40 +76,41 @@ inline kespExportRun kespRunExport(kespCStableExportService &service)
     return run;
 }
 
-inline QString kespWorkFolder()
+// The two clips the export tests cut from most, 2 s at 320x240 in the test
+// root: "sound.mp4" with a tone and "silent.mp4" without sound (an empty
+// path where ffmpeg failed).
+struct kespSoundAndSilentClips
 {
-    return kespCStdTempFolderConfig::getInstance()->getPath();
+    QString sound;
+    QString silent;
+};
+
+inline kespSoundAndSilentClips kespMakeSoundAndSilentClips()
+{
+    kespClipSpec sound;
+    sound.name = QStringLiteral("sound.mp4");
+    sound.seconds = 2.0;
+    kespClipSpec silent = sound;
+    silent.name = QStringLiteral("silent.mp4");
+    silent.audio = false;
+    return {kespMakeClip(kespTestRoot(), sound), kespMakeClip(kespTestRoot(), silent)};
 }
 
-// Everything in the work folder, sub-folders included.
-inline QStringList kespWorkFolderEntries()
+// The export folders that runs left in the work folder.
+inline QStringList kespExportFoldersLeft()
 {
-    QStringList entries;
-    QDir dir(kespWorkFolder());
-    for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-        entries << info.fileName();
-    return entries;
+    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
 }
 
-// A stand-in program for KESP_FFMPEG / KESP_FFPROBE: a shell script with
-// the body, in which "@REAL@" names the real program.
-inline QString kespStandInProgram(const QString &name, const QString &body, const QString &real, bool executable = true)
+// Bounds that end a hung child quickly; real steps on the tests' small
+// clips keep them.
+inline kespCStableExportService::ChildTimeouts kespShortTimeouts(int baseMs = 800)
 {
-    const QString folder = kespTestRoot() + QStringLiteral("/standins");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/") + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    QString text = body;
-    text.replace(QLatin1String("@REAL@"), real);
-    file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
-    file.close();
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    file.setPermissions(permissions);
-    return path;
+    kespCStableExportService::ChildTimeouts timeouts;
+    timeouts.baseMs = baseMs;
+    timeouts.msPerMediaMs = 1;
+    timeouts.probeMs = 300;
+    return timeouts;
 }
 
 #endif // EXPORTTESTHELPERS_H

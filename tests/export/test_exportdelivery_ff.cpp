@@ -7,34 +7,9 @@
 #include "kespCExportProgressWidget.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
-
-namespace {
-QString freshFolder(const QString &name)
-{
-    const QString folder = kespTestRoot() + QStringLiteral("/") + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QStringList exportFoldersLeft()
-{
-    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
-}
-
-QString videoCodec(const QString &file)
-{
-    for (const QJsonValue &value : kespProbe(file).value(QStringLiteral("streams")).toArray()) {
-        if (value.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            return value.toObject().value(QStringLiteral("codec_name")).toString();
-    }
-    return QString();
-}
-}
 
 class TestExportDeliveryFf : public QObject
 {
@@ -58,14 +33,9 @@ private:
 void TestExportDeliveryFf::initTestCase()
 {
     QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
-    kespClipSpec sound;
-    sound.name = QStringLiteral("sound.mp4");
-    sound.seconds = 2.0;
-    m_sound = kespMakeClip(kespTestRoot(), sound);
-    kespClipSpec silent = sound;
-    silent.name = QStringLiteral("silent.mp4");
-    silent.audio = false;
-    m_silent = kespMakeClip(kespTestRoot(), silent);
+    const kespSoundAndSilentClips clips = kespMakeSoundAndSilentClips();
+    m_sound = clips.sound;
+    m_silent = clips.silent;
     QVERIFY(!m_sound.isEmpty() && !m_silent.isEmpty());
     QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
@@ -86,7 +56,7 @@ void TestExportDeliveryFf::besideAnExistingTarget()
     QFETCH(QString, name);
     QFETCH(bool, stampTaken);
     QFETCH(QString, pattern);
-    const QString folder = freshFolder(QStringLiteral("existing"));
+    const QString folder = kespFreshFolder(QStringLiteral("existing"));
     const QString target = folder + QStringLiteral("/") + name;
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -122,7 +92,7 @@ void TestExportDeliveryFf::besideAnExistingTarget()
     const QFileInfo delivered(service.getExportVideoFile());
     QCOMPARE(delivered.absolutePath(), QFileInfo(folder).absoluteFilePath());
     QVERIFY2(QRegularExpression(pattern).match(delivered.fileName()).hasMatch(), qPrintable(delivered.fileName()));
-    QCOMPARE(videoCodec(delivered.filePath()), QStringLiteral("h264"));
+    QCOMPARE(kespStreamCodec(delivered.filePath(), QStringLiteral("video")), QStringLiteral("h264"));
 }
 
 void TestExportDeliveryFf::cancel_data()
@@ -150,7 +120,7 @@ void TestExportDeliveryFf::cancel()
     scene.setParams(repeat, 0, 0, true);
     if (title)
         scene.setTitle(QStringLiteral("Titel"), 1000);
-    const QString folder = freshFolder(QStringLiteral("cancel"));
+    const QString folder = kespFreshFolder(QStringLiteral("cancel"));
     const QString target = folder + QStringLiteral("/abgebrochen.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     int steps = 0;
@@ -167,7 +137,7 @@ void TestExportDeliveryFf::cancel()
     QCOMPARE(run.events, events);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QDir(folder).isEmpty());
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportDeliveryFf::cancelDuringTheFinalEncode()
@@ -176,7 +146,7 @@ void TestExportDeliveryFf::cancelDuringTheFinalEncode()
     // the final encode; the encode and the copy are not cancellable, so the
     // file is still delivered.
     kespExportFixture scene(m_sound);
-    const QString target = freshFolder(QStringLiteral("late-cancel")) + QStringLiteral("/spaet.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("late-cancel")) + QStringLiteral("/spaet.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     QObject::connect(&service, &kespCStableExportService::startAutoIncrementation, &service,
                      [&service]() { QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection); });
@@ -205,7 +175,7 @@ void TestExportDeliveryFf::foreignWorkFilesSurvive()
 
     kespExportFixture scene(m_sound);
     scene.setParams(1, 0, 0, true);
-    const QString target = freshFolder(QStringLiteral("foreign")) + QStringLiteral("/out.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("foreign")) + QStringLiteral("/out.mp4");
     {
         kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
         QVERIFY(kespRunExport(service).result);
@@ -221,7 +191,7 @@ void TestExportDeliveryFf::foreignWorkFilesSurvive()
 
 void TestExportDeliveryFf::logFolderBesideTheTarget()
 {
-    const QString folder = freshFolder(QStringLiteral("logged"));
+    const QString folder = kespFreshFolder(QStringLiteral("logged"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/ffmpeg_log")));
     kespExportFixture scene(m_silent);
     const QString target = folder + QStringLiteral("/out.mp4");
@@ -242,7 +212,7 @@ void TestExportDeliveryFf::liveWiringWithProgressDialog()
     kespExportFixture scene(m_sound);
     scene.setParams(1, 1, 0, true);
     scene.setTitle(QStringLiteral("Angriff"), 1000);
-    const QString target = freshFolder(QStringLiteral("live")) + QStringLiteral("/live.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("live")) + QStringLiteral("/live.mp4");
     auto *dialog = new kespCExportProgressWidget(target, scene.playlist, scene.playlist->getTotalExportVideoTime(),
                                                  kespIConstants::EXPORTVIDEOFORMAT(0));
     auto *service = new kespCStableExportService(scene.playlist, target, -1, -1, QString(), QString(), false);

@@ -5,11 +5,9 @@
 #include "exportTestHelpers.h"
 
 #include "kespCDrawingObject.h"
-#include "kespCToolResolver.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QRegularExpression>
 
 class TestExportProjectFaults : public QObject
 {
@@ -42,8 +40,7 @@ void TestExportProjectFaults::initTestCase()
 
 void TestExportProjectFaults::cleanup()
 {
-    qunsetenv("KESP_FFMPEG");
-    kespCToolResolver::resetCache();
+    kespRestoreTools();
 }
 
 void TestExportProjectFaults::faultInOneStep_data()
@@ -73,12 +70,10 @@ void TestExportProjectFaults::faultInOneStep()
         kespStandInProgram(name, QStringLiteral("case \"$*\" in %1) %2;; esac\nexec @REAL@ \"$@\"").arg(pattern, fault),
                            kespTestFfmpeg());
     QVERIFY(!program.isEmpty());
-    qputenv("KESP_FFMPEG", program.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    kespUseTool("KESP_FFMPEG", program);
 
-    const QString folder = kespTestRoot() + QStringLiteral("/target-") + name;
-    QDir(folder).removeRecursively();
-    QVERIFY(QDir().mkpath(folder));
+    const QString folder = kespFreshFolder(QStringLiteral("target-") + name);
+    QVERIFY(QFileInfo(folder).isDir());
     const QString target = folder + QStringLiteral("/projekt.mp4");
     const QStringList workBefore = kespWorkFolderEntries();
 
@@ -92,11 +87,7 @@ void TestExportProjectFaults::faultInOneStep()
     {
         kespCStableExportService service(&playlists, target, &params, 0, 500, 400, QString(), QString(), false, nullptr,
                                          nullptr);
-        kespCStableExportService::ChildTimeouts timeouts;
-        timeouts.baseMs = 800;
-        timeouts.msPerMediaMs = 1;
-        timeouts.probeMs = 300;
-        service.setChildTimeouts(timeouts);
+        service.setChildTimeouts(kespShortTimeouts());
         run = kespRunExport(service);
     }
     const qint64 elapsed = clock.elapsed();

@@ -12,19 +12,6 @@
 #include <vector>
 
 namespace {
-QString freshFolder(const QString &name)
-{
-    const QString folder = kespTestRoot() + QStringLiteral("/") + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QStringList exportFoldersLeft()
-{
-    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
-}
-
 // Every file below the folder, as paths relative to it.
 QStringList filesBelow(const QString &folder)
 {
@@ -124,7 +111,7 @@ void TestExportProjectFf::oneFileOfAllChapters()
     project.add(QStringLiteral("B"), {{500, 1500}});
     std::unique_ptr<kespCPlaylistTitle> title(titleCard(QStringLiteral("Saison 2024"), 1000));
     kespCPlaylistExportParams params(kespIConstants::EXPORT_MP4, 8, 0, 0, 0, true);
-    const QString target = freshFolder(QStringLiteral("one")) + QStringLiteral("/Saison.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("one")) + QStringLiteral("/Saison.mp4");
     kespCStableExportService service(&project.playlists, target, &params, 0, -1, 500, QString(), QString(), false,
                                      title.get(), nullptr);
     const kespExportRun run = kespRunExport(service);
@@ -142,7 +129,7 @@ void TestExportProjectFf::oneFileOfAllChapters()
     QVERIFY(whiteFrame(target, 3.75));
     QVERIFY(!whiteFrame(target, 1.5));
     QVERIFY(!whiteFrame(target, 4.5));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportProjectFf::filePerChapterNeverReplaces()
@@ -151,7 +138,7 @@ void TestExportProjectFf::filePerChapterNeverReplaces()
     project.add(QStringLiteral("Angriff"), {{500, 1500}});
     kespCPlaylist *defence = project.add(QStringLiteral("Abwehr"), {{0, 1000}});
     defence->setPlaylistTitle(titleCard(QStringLiteral("Abwehr"), 500));
-    const QString folder = freshFolder(QStringLiteral("chapters"));
+    const QString folder = kespFreshFolder(QStringLiteral("chapters"));
     QFile old(folder + QStringLiteral("/Angriff.mov"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("older export");
@@ -175,7 +162,7 @@ void TestExportProjectFf::filePerChapterNeverReplaces()
     QVERIFY(qAbs(kespProbeDuration(delivered.first()) - 1.0) < 0.15);
     // Its own title card opens the second chapter.
     QVERIFY(qAbs(kespProbeDuration(folder + QStringLiteral("/Abwehr.mov")) - 1.5) < 0.2);
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportProjectFf::filePerChapterStopsAtEmptyChapter()
@@ -184,7 +171,7 @@ void TestExportProjectFf::filePerChapterStopsAtEmptyChapter()
     project.add(QStringLiteral("Erste"), {{0, 500}});
     project.add(QStringLiteral("Leer"), {});
     project.add(QStringLiteral("Dritte"), {{0, 500}});
-    const QString folder = freshFolder(QStringLiteral("stops")) + QStringLiteral("/neu/tiefer");
+    const QString folder = kespFreshFolder(QStringLiteral("stops")) + QStringLiteral("/neu/tiefer");
     kespCPlaylistExportParams params;
     kespCStableExportService service(&project.playlists, folder, &params, 1, -1, -1, QString(), QString(), false, nullptr,
                                      nullptr);
@@ -193,7 +180,7 @@ void TestExportProjectFf::filePerChapterStopsAtEmptyChapter()
     QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "fail"}));
     // What was delivered before stays.
     QCOMPARE(filesBelow(folder), QStringList({"Erste.mp4"}));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportProjectFf::filePerScene()
@@ -204,7 +191,7 @@ void TestExportProjectFf::filePerScene()
     project.add(QStringLiteral("Angriff"), {{0, 500}, {500, 1000}, {1000, 1500}},
                 {QString(), QStringLiteral("Konter über links"), QString()});
     project.add(QStringLiteral("Leer"), {});
-    const QString folder = freshFolder(QStringLiteral("scenes"));
+    const QString folder = kespFreshFolder(QStringLiteral("scenes"));
     kespCPlaylistExportParams params;
     kespCStableExportService service(&project.playlists, folder, &params, 2, -1, 400, QString(), QString(), true, nullptr,
                                      nullptr);
@@ -220,7 +207,7 @@ void TestExportProjectFf::filePerScene()
     }
     QVERIFY(whiteFrame(folder + QStringLiteral("/Angriff/002.mp4"), 0.05));
     QVERIFY(!whiteFrame(folder + QStringLiteral("/Angriff/001.mp4"), 0.05));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportProjectFf::hostileNamesStayInside_data()
@@ -242,7 +229,7 @@ void TestExportProjectFf::hostileNamesStayInside()
     project.add(QStringLiteral("../x"), {{0, 400}});
     project.add(QStringLiteral("a|b"), {{400, 800}});
     project.add(QString(), {{800, 1200}});
-    const QString around = freshFolder(QStringLiteral("hostile-%1").arg(mode));
+    const QString around = kespFreshFolder(QStringLiteral("hostile-%1").arg(mode));
     const QString folder = around + QStringLiteral("/ziel");
     QVERIFY(QDir().mkpath(folder));
     const QStringList workBefore = kespWorkFolderEntries();

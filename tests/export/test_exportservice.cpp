@@ -4,33 +4,9 @@
 #include "exportTestHelpers.h"
 
 #include "kespCExportSzeneInfoParams.h"
-#include "kespCToolResolver.h"
-
-#include <QRegularExpression>
 
 #include <memory>
 #include <vector>
-
-namespace {
-// An ffmpeg that only notes that it was started.
-QString recordingFfmpeg()
-{
-    const QString path = kespTestRoot() + QStringLiteral("/recording-ffmpeg");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    file.write(QStringLiteral("#!/bin/sh\ntouch '%1.ran'\nexit 1\n").arg(path).toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::remove(path + QStringLiteral(".ran"));
-    return path;
-}
-
-QStringList exportFoldersLeft()
-{
-    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
-}
-}
 
 class TestExportService : public QObject
 {
@@ -47,20 +23,23 @@ private slots:
 
 private:
     QString m_ffmpeg;
+    // Made by the stand-in ffmpeg when it runs.
+    QString m_ran;
 };
 
 void TestExportService::initTestCase()
 {
-    m_ffmpeg = recordingFfmpeg();
+    // An ffmpeg that only notes that it was started.
+    m_ran = kespTestRoot() + QStringLiteral("/recording-ffmpeg.ran");
+    QFile::remove(m_ran);
+    m_ffmpeg = kespStandInProgram(QStringLiteral("recording-ffmpeg"), QStringLiteral("touch '%1'\nexit 1").arg(m_ran));
     QVERIFY(!m_ffmpeg.isEmpty());
-    qputenv("KESP_FFMPEG", m_ffmpeg.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    kespUseTool("KESP_FFMPEG", m_ffmpeg);
 }
 
 void TestExportService::cleanupTestCase()
 {
-    qunsetenv("KESP_FFMPEG");
-    kespCToolResolver::resetCache();
+    kespRestoreTools();
 }
 
 void TestExportService::timeArguments_data()
@@ -117,9 +96,9 @@ void TestExportService::nothingToExport()
     const kespExportRun run = kespRunExport(service);
     QVERIFY(!run.result);
     QCOMPARE(run.events, events);
-    QVERIFY(!QFileInfo::exists(m_ffmpeg + QStringLiteral(".ran")));
+    QVERIFY(!QFileInfo::exists(m_ran));
     QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportService::projectWithoutWork_data()
@@ -180,8 +159,8 @@ void TestExportService::projectWithoutWork()
     delete title;
     QCOMPARE(run.result, succeeds);
     QCOMPARE(run.events, QStringList({"finished", succeeds ? "success" : "fail"}));
-    QVERIFY(!QFileInfo::exists(m_ffmpeg + QStringLiteral(".ran")));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(!QFileInfo::exists(m_ran));
+    QVERIFY(kespExportFoldersLeft().isEmpty());
     if (mode == 0 || !target)
         return;
     const QStringList made = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);

@@ -3,10 +3,7 @@
 // bounded time, with no target file and nothing left in the work folder.
 #include "exportTestHelpers.h"
 
-#include "kespCToolResolver.h"
-
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 class TestExportServiceFaults : public QObject
 {
@@ -38,9 +35,7 @@ void TestExportServiceFaults::initTestCase()
 
 void TestExportServiceFaults::cleanup()
 {
-    qunsetenv("KESP_FFMPEG");
-    qunsetenv("KESP_FFPROBE");
-    kespCToolResolver::resetCache();
+    kespRestoreTools();
 }
 
 void TestExportServiceFaults::faultEndsInFailure_data()
@@ -89,17 +84,14 @@ void TestExportServiceFaults::faultEndsInFailure()
     QFETCH(int, slowCopies);
 
     const QString name = program + QStringLiteral("-") + QString::number(qHash(QString(QTest::currentDataTag())));
-    const QString path = body.isEmpty()
-                             ? kespTestRoot() + QStringLiteral("/standins/none")
-                             : kespStandInProgram(name, body, program == QLatin1String("ffmpeg") ? m_realFfmpeg : m_realFfprobe,
-                                       executable);
+    const bool ffmpeg = program == QLatin1String("ffmpeg");
+    const QString path =
+        body.isEmpty() ? kespMissingProgram() : kespStandInProgram(name, body, ffmpeg ? m_realFfmpeg : m_realFfprobe, executable);
     QVERIFY(!path.isEmpty());
-    qputenv(program == QLatin1String("ffmpeg") ? "KESP_FFMPEG" : "KESP_FFPROBE", path.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    kespUseTool(ffmpeg ? "KESP_FFMPEG" : "KESP_FFPROBE", path);
 
-    const QString folder = kespTestRoot() + QStringLiteral("/target-") + name;
-    QDir(folder).removeRecursively();
-    QVERIFY(QDir().mkpath(folder));
+    const QString folder = kespFreshFolder(QStringLiteral("target-") + name);
+    QVERIFY(QFileInfo(folder).isDir());
     const QString target = folder + QStringLiteral("/szene.mp4");
     const QStringList workBefore = kespWorkFolderEntries();
 
@@ -110,11 +102,7 @@ void TestExportServiceFaults::faultEndsInFailure()
     kespExportRun run;
     {
         kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
-        kespCStableExportService::ChildTimeouts timeouts;
-        timeouts.baseMs = 800;
-        timeouts.msPerMediaMs = 1;
-        timeouts.probeMs = 300;
-        service.setChildTimeouts(timeouts);
+        service.setChildTimeouts(kespShortTimeouts());
         run = kespRunExport(service);
     }
     const qint64 elapsed = clock.elapsed();

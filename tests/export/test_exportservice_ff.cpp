@@ -7,9 +7,6 @@
 #include "kespCSafePaths.h"
 #include "kespCToolResolver.h"
 
-#include <QJsonArray>
-#include <QRegularExpression>
-
 namespace {
 struct StreamInfo
 {
@@ -23,30 +20,12 @@ StreamInfo probeStreams(const QString &file)
 {
     StreamInfo info;
     const QJsonObject probe = kespProbe(file);
-    for (const QJsonValue &value : probe.value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject stream = value.toObject();
-        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            info.video = stream.value(QStringLiteral("codec_name")).toString();
-        else if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
-            info.audio = stream.value(QStringLiteral("codec_name")).toString();
-            info.channels = stream.value(QStringLiteral("channels")).toInt();
-        }
-    }
+    const QJsonObject audio = kespStream(probe, QStringLiteral("audio"));
+    info.video = kespStream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString();
+    info.audio = audio.value(QStringLiteral("codec_name")).toString();
+    info.channels = audio.value(QStringLiteral("channels")).toInt();
     info.duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     return info;
-}
-
-QString freshFolder(const QString &name)
-{
-    const QString folder = kespTestRoot() + QStringLiteral("/") + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QStringList exportFoldersLeft()
-{
-    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
 }
 
 // Pixels that differ clearly between two frames of the same size.
@@ -91,14 +70,9 @@ private:
 void TestExportServiceFf::initTestCase()
 {
     QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
-    kespClipSpec sound;
-    sound.name = QStringLiteral("sound.mp4");
-    sound.seconds = 2.0;
-    m_sound = kespMakeClip(kespTestRoot(), sound);
-    kespClipSpec silent = sound;
-    silent.name = QStringLiteral("silent.mp4");
-    silent.audio = false;
-    m_silent = kespMakeClip(kespTestRoot(), silent);
+    const kespSoundAndSilentClips clips = kespMakeSoundAndSilentClips();
+    m_sound = clips.sound;
+    m_silent = clips.silent;
     QVERIFY(!m_sound.isEmpty() && !m_silent.isEmpty());
     QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
@@ -106,7 +80,7 @@ void TestExportServiceFf::initTestCase()
 void TestExportServiceFf::oneScene()
 {
     kespExportFixture scene(m_sound);
-    const QString target = freshFolder(QStringLiteral("one")) + QStringLiteral("/Angriff 1.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("one")) + QStringLiteral("/Angriff 1.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     const kespExportRun run = kespRunExport(service);
     QVERIFY(run.result);
@@ -117,13 +91,13 @@ void TestExportServiceFf::oneScene()
     QCOMPARE(info.video, QStringLiteral("h264"));
     QCOMPARE(info.audio, QStringLiteral("aac"));
     QVERIFY2(qAbs(info.duration - 1.0) < 0.15, qPrintable(QString::number(info.duration)));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportServiceFf::silentSourceGetsStereoSound()
 {
     kespExportFixture scene(m_silent);
-    const QString target = freshFolder(QStringLiteral("silent")) + QStringLiteral("/still.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("silent")) + QStringLiteral("/still.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     QVERIFY(kespRunExport(service).result);
     const StreamInfo info = probeStreams(target);
@@ -165,7 +139,7 @@ void TestExportServiceFf::lengthsAndSteps()
     fixture.setParams(repeat, slowCopies, slowParam, slowFirst);
     if (titleMs > 0)
         fixture.setTitle(QStringLiteral("Titel"), titleMs);
-    const QString target = freshFolder(QStringLiteral("lengths")) + QStringLiteral("/out.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("lengths")) + QStringLiteral("/out.mp4");
     kespCStableExportService service(fixture.playlist, target, -1, -1, QString(), QString(), false);
     const kespExportRun run = kespRunExport(service);
     QVERIFY(run.result);
@@ -181,10 +155,8 @@ void TestExportServiceFf::lengthsAndSteps()
     QCOMPARE(info.audio, QStringLiteral("aac"));
     QVERIFY2(qAbs(info.duration - expected) < 0.1 + 0.05 * pieces,
              qPrintable(QStringLiteral("%1 s, expected %2 s").arg(info.duration).arg(expected)));
-    QVERIFY(exportFoldersLeft().isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
-
-
 
 void TestExportServiceFf::containers_data()
 {
@@ -205,7 +177,7 @@ void TestExportServiceFf::containers()
     QFETCH(QString, audio);
     kespExportFixture scene(m_sound);
     scene.setParams(0, 0, 2, true, kespIConstants::EXPORTVIDEOFORMAT(format));
-    const QString target = freshFolder(QStringLiteral("containers")) + QStringLiteral("/") + name;
+    const QString target = kespFreshFolder(QStringLiteral("containers")) + QStringLiteral("/") + name;
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     QVERIFY(kespRunExport(service).result);
     const StreamInfo info = probeStreams(target);
@@ -231,7 +203,7 @@ void TestExportServiceFf::titleBackground()
     QFETCH(QString, overrideImage);
     QFETCH(QString, textColour);
     QFETCH(QColor, background);
-    const QString folder = freshFolder(QStringLiteral("backgrounds"));
+    const QString folder = kespFreshFolder(QStringLiteral("backgrounds"));
     auto picture = [&](const QString &colour) {
         if (colour.isEmpty())
             return QString();
@@ -270,7 +242,7 @@ void TestExportServiceFf::titleBurnedAsTyped()
     const QString text = QStringLiteral("%{pts} 100% a:b 'q' \\ [x],;");
     kespExportFixture scene(clip);
     scene.setTitle(text, 2000);
-    const QString target = freshFolder(QStringLiteral("title")) + QStringLiteral("/titel.mp4");
+    const QString target = kespFreshFolder(QStringLiteral("title")) + QStringLiteral("/titel.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     QVERIFY(kespRunExport(service).result);
     const QImage early = kespFrameImage(target, 0.3);
@@ -321,8 +293,6 @@ void TestExportServiceFf::titleBurnedAsTyped()
     // Nothing was expanded: the text is the same early and late.
     QCOMPARE(differingPixels(early, late), 0);
 }
-
-
 
 KESP_TEST_MAIN(TestExportServiceFf)
 #include "test_exportservice_ff.moc"

@@ -8,7 +8,6 @@
 #include "kespCToolResolver.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 // What an earlier service reported, in order: "step" (incrementExportProgress),
 // "p<N>" (updateExportProgress(N)), "delivered", "success", "fail", "finished".
@@ -54,55 +53,12 @@ inline kespEarlierRun kespRunEarlier(kespCMarnExportService &service)
     return run;
 }
 
-inline QString kespFreshFolder(const QString &name)
-{
-    const QString folder = kespTestRoot() + QStringLiteral("/") + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// The export folders that runs left in the work folder.
-inline QStringList kespExportFoldersLeft()
-{
-    return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
-}
-
-inline QJsonObject kespStream(const QString &file, const QString &type)
-{
-    for (const QJsonValue &value : kespProbe(file).value(QStringLiteral("streams")).toArray()) {
-        if (value.toObject().value(QStringLiteral("codec_type")).toString() == type)
-            return value.toObject();
-    }
-    return QJsonObject();
-}
-
-inline QString kespStreamCodec(const QString &file, const QString &type)
-{
-    return kespStream(file, type).value(QStringLiteral("codec_name")).toString();
-}
-
 // The picture's playing time in seconds (AAC in AVI carries its priming
 // samples, so the container's time runs longer there).
 inline double kespVideoDuration(const QString &file)
 {
     const QJsonValue value = kespStream(file, QStringLiteral("video")).value(QStringLiteral("duration"));
     return value.isString() ? value.toString().toDouble() : -1;
-}
-
-// A program written as a shell script into the test's stand-in folder.
-inline QString kespStandIn(const QString &name, const QString &body)
-{
-    const QString folder = kespTestRoot() + QStringLiteral("/standins");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/") + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
 }
 
 // Stand-ins for ffmpeg and ffprobe that record every call of ffmpeg in the
@@ -120,7 +76,7 @@ struct kespRecordingTools
     explicit kespRecordingTools(const QString &name, bool gpl)
     {
         log = kespFreshFolder(QStringLiteral("records-") + name);
-        const QString ffmpeg = kespStandIn(
+        const QString ffmpeg = kespStandInProgram(
             QStringLiteral("ffmpeg-") + name,
             QStringLiteral("LOG='%1'\n"
                            "case \"$*\" in *-encoders*) echo ' V..... mpeg4 MPEG-4 part 2'; %2 exit 0;; esac\n"
@@ -139,18 +95,12 @@ struct kespRecordingTools
                            "case \"$name\" in *sm.*) n=4000;; out*.mpg) n=1000;; *) n=100;; esac\n"
                            "yes \"$name\" | tr -d '\\n' | head -c $n > \"$out\"\n")
                 .arg(log, gpl ? QStringLiteral("echo ' V..... libx264 H.264';") : QString()));
-        const QString ffprobe = kespStandIn(QStringLiteral("ffprobe-") + name,
+        const QString ffprobe = kespStandInProgram(QStringLiteral("ffprobe-") + name,
                                             QStringLiteral("printf 'codec_type=video\\nduration=1.000000\\n'"));
-        qputenv("KESP_FFMPEG", ffmpeg.toLocal8Bit());
-        qputenv("KESP_FFPROBE", ffprobe.toLocal8Bit());
-        kespCToolResolver::resetCache();
+        kespUseTool("KESP_FFMPEG", ffmpeg);
+        kespUseTool("KESP_FFPROBE", ffprobe);
     }
-    ~kespRecordingTools()
-    {
-        qunsetenv("KESP_FFMPEG");
-        qunsetenv("KESP_FFPROBE");
-        kespCToolResolver::resetCache();
-    }
+    ~kespRecordingTools() { kespRestoreTools(); }
 
     // Every recorded call, its arguments with the folders taken out of file
     // arguments ("file:/x/y/tempOut0.mp4" becomes "file:tempOut0.mp4").
@@ -179,12 +129,5 @@ struct kespRecordingTools
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 };
-
-// The value after the first occurrence of option in args ("" when absent).
-inline QString kespOptionValue(const QStringList &args, const QString &option)
-{
-    const int at = args.indexOf(option);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
 
 #endif // EARLIERTESTHELPERS_H

@@ -651,11 +651,9 @@ void TestEarlierExportArgs::cancelFromAnotherThread()
 {
     kespRecordingTools tools(QStringLiteral("cancel-thread"), true);
     // Each run takes a while after it has been recorded, as real ones do.
-    const QString slow = kespStandIn(QStringLiteral("slow-ffmpeg"),
-                                     QStringLiteral("'%1' \"$@\"\nrc=$?\nsleep 0.5\nexit $rc")
-                                         .arg(QString::fromLocal8Bit(qgetenv("KESP_FFMPEG"))));
-    qputenv("KESP_FFMPEG", slow.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    const QString slow = kespStandInProgram(QStringLiteral("slow-ffmpeg"), QStringLiteral("'@REAL@' \"$@\"\nrc=$?\nsleep 0.5\nexit $rc"),
+                                            QString::fromLocal8Bit(qgetenv("KESP_FFMPEG")));
+    kespUseTool("KESP_FFMPEG", slow);
     kespExportFixture scene(m_video, {{0, 1000}, {1000, 2000}, {2000, 3000}});
     const QString folder = kespFreshFolder(QStringLiteral("cancel-thread"));
     auto *service = new kespCMarnExportService(*scene.playlist, folder + QStringLiteral("/a.mp4"));

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 
 namespace {
-const char *REAL = "@REAL@";
 // Writes half a file at the output (the last argument) and fails.
 const char *PARTIAL = "eval out=\\${$#}\nprintf partial > \"${out#file:}\"\nexit 1";
 }
@@ -36,9 +35,7 @@ void TestEarlierExportFaults::initTestCase()
 
 void TestEarlierExportFaults::cleanup()
 {
-    qunsetenv("KESP_FFMPEG");
-    qunsetenv("KESP_FFPROBE");
-    kespCToolResolver::resetCache();
+    kespRestoreTools();
 }
 
 void TestEarlierExportFaults::faultEndsInFailure_data()
@@ -87,15 +84,11 @@ void TestEarlierExportFaults::faultEndsInFailure()
     QFETCH(QString, steps);
 
     const QString name = program + QStringLiteral("-") + QString::number(qHash(QString(QTest::currentDataTag())));
-    QString path = kespTestRoot() + QStringLiteral("/standins/none");
-    if (!body.isEmpty()) {
-        QString text = body;
-        text.replace(QLatin1String(REAL), program == QLatin1String("ffmpeg") ? kespTestFfmpeg() : kespTestFfprobe());
-        path = kespStandIn(name, text);
-    }
+    const bool ffmpeg = program == QLatin1String("ffmpeg");
+    const QString path = body.isEmpty() ? kespMissingProgram()
+                                        : kespStandInProgram(name, body, ffmpeg ? kespTestFfmpeg() : kespTestFfprobe());
     QVERIFY(!path.isEmpty());
-    qputenv(program == QLatin1String("ffmpeg") ? "KESP_FFMPEG" : "KESP_FFPROBE", path.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    kespUseTool(ffmpeg ? "KESP_FFMPEG" : "KESP_FFPROBE", path);
 
     const QString folder = kespFreshFolder(QStringLiteral("target-") + name);
     const QStringList workBefore = kespWorkFolderEntries();
@@ -104,10 +97,7 @@ void TestEarlierExportFaults::faultEndsInFailure()
                     kespIConstants::EXPORTVIDEOFORMAT(steps.contains(QLatin1String("convert")) ? 1 : 0), 8);
     if (steps.contains(QLatin1String("title")))
         scene.setTitle(QStringLiteral("Titel"), 1000);
-    kespCStableExportService::ChildTimeouts timeouts;
-    timeouts.baseMs = 1200;
-    timeouts.msPerMediaMs = 1;
-    timeouts.probeMs = 300;
+    const kespCStableExportService::ChildTimeouts timeouts = kespShortTimeouts(1200);
 
     QElapsedTimer clock;
     clock.start();

@@ -2,10 +2,12 @@
 
 #include "kespCProcess.h"
 #include "kespCToolResolver.h"
+#include "kespIPathConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QRandomGenerator>
@@ -262,4 +264,98 @@ QByteArray kespDeeplyNestedXml(const QByteArray& root, int levels)
         xml += "</a>";
     xml += "</" + root + ">";
     return xml;
+}
+
+QString kespFreshFolder(const QString& name)
+{
+    const QString folder = testRoot + QStringLiteral("/") + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList kespFolderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString kespWorkFolder()
+{
+    return kespCStdTempFolderConfig::getInstance()->getPath();
+}
+
+QStringList kespWorkFolderEntries()
+{
+    return kespFolderEntries(kespWorkFolder());
+}
+
+QString kespStandInProgram(const QString& name, const QString& body, const QString& real, bool executable)
+{
+    const QString folder = testRoot + QStringLiteral("/standins");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/") + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QString text = body;
+    text.replace(QLatin1String("@REAL@"), real);
+    file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
+    file.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    file.setPermissions(permissions);
+    return path;
+}
+
+QString kespMissingProgram()
+{
+    return testRoot + QStringLiteral("/standins/none");
+}
+
+void kespUseTool(const char* variable, const QString& program)
+{
+    qputenv(variable, program.toLocal8Bit());
+    kespCToolResolver::resetCache();
+}
+
+void kespRestoreTools()
+{
+    qunsetenv("KESP_FFMPEG");
+    qunsetenv("KESP_FFPROBE");
+    kespCToolResolver::resetCache();
+}
+
+QJsonObject kespStream(const QJsonObject& probe, const QString& type)
+{
+    for (const QJsonValue& value : probe.value(QStringLiteral("streams")).toArray()) {
+        if (value.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return value.toObject();
+    }
+    return QJsonObject();
+}
+
+QJsonObject kespStream(const QString& file, const QString& type)
+{
+    return kespStream(kespProbe(file), type);
+}
+
+QString kespStreamCodec(const QString& file, const QString& type)
+{
+    return kespStream(file, type).value(QStringLiteral("codec_name")).toString();
+}
+
+QString kespOptionValue(const QStringList& args, const QString& option)
+{
+    const int at = args.indexOf(option);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+}
+
+QString kespShotPath(const QString& name)
+{
+    QString dir = qEnvironmentVariable("KESP_SHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/shots");
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/") + name + QStringLiteral(".png");
 }

@@ -78,6 +78,41 @@ QByteArray kespDeeplyNestedXml(const QByteArray& root, int levels = 50000);
 // Colour distance used by pixel tests: the largest channel difference.
 int kespColorDistance(const QColor& a, const QColor& b);
 
+// A folder below the test root, emptied (made when missing).
+QString kespFreshFolder(const QString& name);
+
+// The names in a folder, hidden ones and sub-folders too, sorted by name.
+QStringList kespFolderEntries(const QString& folder);
+
+// The application's work folder, and what is in it.
+QString kespWorkFolder();
+QStringList kespWorkFolderEntries();
+
+// A stand-in program (for KESP_FFMPEG / KESP_FFPROBE, say): a shell script
+// with the body, in which "@REAL@" names the real program, in the test's
+// folder of stand-ins. Returns its path (empty when it cannot be written).
+QString kespStandInProgram(const QString& name, const QString& body, const QString& real = QString(),
+                           bool executable = true);
+// A path in the stand-ins' folder where no program is.
+QString kespMissingProgram();
+// Points a tool variable (KESP_FFMPEG, KESP_FFPROBE) at program for the
+// resolver; kespRestoreTools() takes both back to the installed tools.
+void kespUseTool(const char* variable, const QString& program);
+void kespRestoreTools();
+
+// The first stream of a type ("video", "audio") in an ffprobe answer or in
+// a file (empty object when there is none), and its codec name.
+QJsonObject kespStream(const QJsonObject& probe, const QString& type);
+QJsonObject kespStream(const QString& file, const QString& type);
+QString kespStreamCodec(const QString& file, const QString& type);
+
+// Where a screenshot for looking at goes: name + ".png" in $KESP_SHOT_DIR,
+// else in "shots" in the working folder (made when missing).
+QString kespShotPath(const QString& name);
+
+// The value after the first occurrence of option in args ("" when absent).
+QString kespOptionValue(const QStringList& args, const QString& option);
+
 // Main function for a QtTest object: isolates paths, then runs the tests in
 // a QApplication (widgets available; the platform comes from the label).
 #define KESP_TEST_MAIN(TestObject)                 \

@@ -2,7 +2,6 @@
 #define TACTICTESTHELPERS_H
 
 #include <QApplication>
-#include <QDir>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QMouseEvent>
@@ -11,14 +10,10 @@
 
 #include "kespTestSupport.h"
 
-// Screenshots for looking at: $KESP_SHOT_DIR or "shots" in the working folder.
+// A screenshot of the widget for looking at (see kespShotPath).
 inline QString tacticSaveShot(QWidget* widget, const QString& name)
 {
-    QString dir = qEnvironmentVariable("KESP_SHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::currentPath() + QStringLiteral("/shots");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/") + name + QStringLiteral(".png");
+    const QString path = kespShotPath(name);
     widget->grab().save(path);
     return path;
 }
