@@ -274,6 +274,15 @@ void kespCEasyVideoWidget::togglePaintMode()
         }
         return;
     }
+    endPaintingInPlayers();
+    m_paintMode = false;
+    setFocusProxy(nullptr);
+    connectModifiedToPaintOff(false);
+}
+
+// Drawing ends in the player and the separate one; the icon and the model follow.
+void kespCEasyVideoWidget::endPaintingInPlayers()
+{
     if (m_beamerPlayer) {
         m_player->removeBeamerPaintWidget();
         m_beamerPlayer->disablePainting();
@@ -281,22 +290,13 @@ void kespCEasyVideoWidget::togglePaintMode()
     m_player->disablePainting();
     m_controlWidget->updatePaintIcon(false);
     m_stateModel->setPaintModeActiveFlag(false);
-    m_paintMode = false;
-    setFocusProxy(nullptr);
-    connectModifiedToPaintOff(false);
 }
 
 void kespCEasyVideoWidget::disablePaintMode()
 {
     setFocusProxy(nullptr);
     if (m_stateModel->isPaintModeActive()) {
-        if (m_beamerPlayer) {
-            m_player->removeBeamerPaintWidget();
-            m_beamerPlayer->disablePainting();
-        }
-        m_player->disablePainting();
-        m_controlWidget->updatePaintIcon(false);
-        m_stateModel->setPaintModeActiveFlag(false);
+        endPaintingInPlayers();
         clearFocus();
         setFocus(Qt::OtherFocusReason);
         activateWindow();

@@ -78,6 +78,8 @@ private slots:
     void exportFailPopup();
 
 private:
+    void endPaintingInPlayers();
+
     // One export from the accepted dialog to the closed result: what the
     // service reads lives until the service is gone.
     struct ExportRun

@@ -12,7 +12,7 @@
 #include "kespCTagElement.h"
 #include "kespCVideo.h"
 #include "kespCVideoPlayerStateModel.h"
-#include "kespIVideoPlayer.h"
+#include "nullVideoPlayer.h"
 #include "kespTestSupport.h"
 
 #include <QScopeGuard>
@@ -24,7 +24,7 @@ namespace {
 
 // Answers the model from `position`. How it follows a seek is the test's
 // choice: at once, never (it keeps reporting where it was), or behind.
-class FakePlayer : public QObject, public kespIVideoPlayer
+class FakePlayer : public NullVideoPlayer
 {
     Q_OBJECT
 public:
@@ -34,12 +34,6 @@ public:
     qint64 position = 0;
     QList<qint64> seeks;
 
-signals:
-    void newDrawingAnimation_signal(kespCDrawingAnimation* animation) override;
-    void newDrawingObject_signal(kespIDrawingObject* object) override;
-    void disablePaint_signal() override;
-    void deleteDrawing_sig(kespIDrawingObject* object) override;
-    void sig_deleteAnimation(kespCDrawingAnimation* animation) override;
 
 public:
     void seekTo() override
@@ -53,34 +47,6 @@ public:
     }
     qint64 getCurrentPlayBackTime() override { return position; }
     qint64 getTotalPlaybackTime() override { return 60000; }
-    VIDEOPLAYERTYPE getVideoPlayerType() override { return MPV; }
-    void makeSnapShot(QString) override {}
-    void on_activeDrawingObject(kespIDrawingObject*) override {}
-    void on_activeAnimationObject(kespCDrawingAnimation*) override {}
-    void clearDrawingOverlay() override {}
-    void on_newDurationEstimate(qint64) override {}
-    void on_newTagElement(kespITagElement*) override {}
-    void updateVideoPlayer() override {}
-    void sound() override {}
-    void loadVideo(qint64) override {}
-    void seekTo(qint64) override {}
-    void stepFrameForward() override {}
-    void stepFrameBackward() override {}
-    void connectPlayerToStateModel() override {}
-    void setMuted(bool) override {}
-    bool isMuted() override { return false; }
-    void stop() override {}
-    void setPlaybackrate(double) override {}
-    double getPlaybackrate() override { return 1.0; }
-    qint64 enablePainting(qint64) override { return 0; }
-    void disablePainting() override {}
-    void setTacticsMode(bool) override {}
-    void setBeamerGraphicsPaint(kespCQtAVGraphicsPaint*) override {}
-    void removeBeamerPaintWidget() override {}
-    void removeBeamerVideoWidget() override {}
-    bool isSeekable() override { return true; }
-    void clearPlayer() override {}
-    void setLiveRecordingMode(bool) override {}
 };
 
 // A drawing of the scene from start to end (a still when both are equal).

@@ -6,14 +6,14 @@
 // positions when the test says so (at()).
 #include "kespCVideo.h"
 #include "kespCVideoPlayerStateModel.h"
-#include "kespIVideoPlayer.h"
+#include "nullVideoPlayer.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 
-class FakeVideoPlayer : public QObject, public kespIVideoPlayer
+class FakeVideoPlayer : public NullVideoPlayer
 {
     Q_OBJECT
 public:
@@ -35,21 +35,10 @@ public:
     void at(qint64 t) { emit positionChanged(int(t)); }
 
 signals:
-    void newDrawingAnimation_signal(kespCDrawingAnimation* animation) override;
-    void newDrawingObject_signal(kespIDrawingObject* object) override;
-    void disablePaint_signal() override;
-    void deleteDrawing_sig(kespIDrawingObject* object) override;
-    void sig_deleteAnimation(kespCDrawingAnimation* animation) override;
     void positionChanged(int time);
 
 public:
     void makeSnapShot(QString path) override { calls << QStringLiteral("makeSnapShot(%1)").arg(path); }
-    void on_activeDrawingObject(kespIDrawingObject*) override {}
-    void on_activeAnimationObject(kespCDrawingAnimation*) override {}
-    void clearDrawingOverlay() override {}
-    void on_newDurationEstimate(qint64) override {}
-    void on_newTagElement(kespITagElement*) override {}
-    VIDEOPLAYERTYPE getVideoPlayerType() override { return MPV; }
     void updateVideoPlayer() override { calls << QStringLiteral("updateVideoPlayer"); }
     void sound() override { calls << QStringLiteral("sound"); }
     void loadVideo(qint64 start) override { calls << QStringLiteral("loadVideo(%1)").arg(start); }
@@ -68,24 +57,12 @@ public:
         QObject::connect(this, &FakeVideoPlayer::positionChanged, m_model,
                          qOverload<int>(&kespCVideoPlayerStateModel::tickChanged));
     }
-    void setMuted(bool) override {}
-    bool isMuted() override { return false; }
-    void stop() override {}
     void setPlaybackrate(double r) override
     {
         rate = r;
         rates << r;
     }
     double getPlaybackrate() override { return rate; }
-    qint64 enablePainting(qint64) override { return 0; }
-    void disablePainting() override {}
-    void setTacticsMode(bool) override {}
-    void setBeamerGraphicsPaint(kespCQtAVGraphicsPaint*) override {}
-    void removeBeamerPaintWidget() override {}
-    void removeBeamerVideoWidget() override {}
-    bool isSeekable() override { return true; }
-    void clearPlayer() override {}
-    void setLiveRecordingMode(bool) override {}
 
 private:
     kespCVideoPlayerStateModel* m_model;

@@ -3,7 +3,7 @@
 // its mute window, the recording lock and the beamer's synchronisation.
 #include "kespCVideo.h"
 #include "kespCVideoPlayerStateModel.h"
-#include "kespIVideoPlayer.h"
+#include "nullVideoPlayer.h"
 #include "kespTestSupport.h"
 
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@ namespace {
 
 // A player without libmpv: it answers with the values the test sets and
 // writes down each request; seekTo() notes the model's time it seeks to.
-class FakePlayer : public QObject, public kespIVideoPlayer
+class FakePlayer : public NullVideoPlayer
 {
     Q_OBJECT
 public:
@@ -40,21 +40,11 @@ public:
     }
 
 signals:
-    void newDrawingAnimation_signal(kespCDrawingAnimation* animation) override;
-    void newDrawingObject_signal(kespIDrawingObject* object) override;
-    void disablePaint_signal() override;
-    void deleteDrawing_sig(kespIDrawingObject* object) override;
-    void sig_deleteAnimation(kespCDrawingAnimation* animation) override;
     void positionChanged(int time);
 
 public:
     void makeSnapShot(QString) override { calls << QStringLiteral("makeSnapShot"); }
-    void on_activeDrawingObject(kespIDrawingObject*) override {}
-    void on_activeAnimationObject(kespCDrawingAnimation*) override {}
-    void clearDrawingOverlay() override {}
     void on_newDurationEstimate(qint64) override { calls << QStringLiteral("on_newDurationEstimate"); }
-    void on_newTagElement(kespITagElement*) override {}
-    VIDEOPLAYERTYPE getVideoPlayerType() override { return MPV; }
     void updateVideoPlayer() override { calls << QStringLiteral("updateVideoPlayer"); }
     void sound() override { calls << QStringLiteral("sound"); }
     void loadVideo(qint64 start) override { calls << QStringLiteral("loadVideo(%1)").arg(start); }
@@ -84,22 +74,12 @@ public:
         calls << QStringLiteral("setMuted(%1)").arg(yes);
     }
     bool isMuted() override { return muted; }
-    void stop() override {}
     void setPlaybackrate(double r) override
     {
         rate = r;
         calls << QStringLiteral("setPlaybackrate(%1)").arg(r);
     }
     double getPlaybackrate() override { return rate; }
-    qint64 enablePainting(qint64) override { return 0; }
-    void disablePainting() override {}
-    void setTacticsMode(bool) override {}
-    void setBeamerGraphicsPaint(kespCQtAVGraphicsPaint*) override {}
-    void removeBeamerPaintWidget() override {}
-    void removeBeamerVideoWidget() override {}
-    bool isSeekable() override { return true; }
-    void clearPlayer() override {}
-    void setLiveRecordingMode(bool) override {}
 
 private:
     kespCVideoPlayerStateModel* m_model;
