@@ -1,6 +1,37 @@
 #include "kespCProcess.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+namespace {
+// How often a cancellable wait looks at its flag.
+constexpr int CANCEL_POLL_MS = 50;
+
+// Waits for the end within timeoutMs (-1: no bound), or until the cancel flag
+// rises. True when the child ended by itself.
+bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cancel, bool* cancelled)
+{
+    if (!cancel)
+        return process.waitForFinished(timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (cancel->load()) {
+            *cancelled = true;
+            return false;
+        }
+        int slice = CANCEL_POLL_MS;
+        if (timeoutMs >= 0) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                return process.state() == QProcess::NotRunning;
+            slice = int(qMin<qint64>(slice, left));
+        }
+        if (process.waitForFinished(slice) || process.state() == QProcess::NotRunning)
+            return true;
+    }
+}
+}
 
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs)
 {
@@ -24,9 +55,12 @@ kespCProcessResult kespRunProcess(const QString& program, const QStringList& arg
         return result;
     }
     result.started = true;
-    if (!process.waitForFinished(timeoutMs)) {
-        result.timedOut = process.state() != QProcess::NotRunning;
-        if (result.timedOut) {
+    bool cancelled = false;
+    if (!waitForEnd(process, timeoutMs, channels.cancel, &cancelled)) {
+        const bool running = process.state() != QProcess::NotRunning;
+        result.cancelled = cancelled;
+        result.timedOut = running && !cancelled;
+        if (running) {
             process.kill();
             process.waitForFinished(2000);
         }

@@ -6,18 +6,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // The outcome of one child process run to its end (or killed at its bound).
 struct kespCProcessResult
 {
     bool started = false;
     bool timedOut = false;
+    bool cancelled = false;
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
 
     // Started, ended by itself, exit code 0.
-    bool ok() const { return started && !timedOut && exitStatus == QProcess::NormalExit && exitCode == 0; }
+    bool ok() const { return started && !timedOut && !cancelled && exitStatus == QProcess::NormalExit && exitCode == 0; }
 };
 
 // Files that take a child's output instead of memory (truncated first); an
@@ -27,10 +30,14 @@ struct kespCProcessChannels
 {
     QString standardOutputFile;
     QString standardErrorFile;
+    // When set, the child is killed (and reaped) as soon as the flag turns
+    // true, so a cancel never waits for a long encode to end by itself.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Runs a program with an argument list (never through a shell) and waits at
-// most timeoutMs (-1: no bound); a process past its bound is killed.
+// most timeoutMs (-1: no bound); a process past its bound, or whose cancel
+// flag is raised, is killed.
 // An empty program fails without starting anything.
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs);
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs,

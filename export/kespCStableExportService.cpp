@@ -371,6 +371,7 @@ bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QSt
     channels.standardOutputFile = getFFMPEGlogPath(QStringLiteral("stdOut"));
     if (!logFolder.isEmpty())
         channels.standardErrorFile = getFFMPEGlogPath(tag);
+    channels.cancel = &exportCanceled;
     const int bound = runBound(mediaMs);
     const kespCProcessResult result = kespRunProcess(ffmpegProgram, args, bound, channels);
     const QString reason = childRunFailure(result, outputFile, ffmpegProgram, bound);
@@ -391,6 +392,8 @@ QString kespCStableExportService::childRunFailure(const kespCProcessResult &resu
     QString reason;
     if (!result.started)
         reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
+    else if (result.cancelled)
+        reason = QStringLiteral("cancelled, stopped");
     else if (result.timedOut)
         reason = QStringLiteral("no end after %1 s, stopped").arg(boundMs / 1000);
     else if (result.exitStatus != QProcess::NormalExit)

@@ -143,17 +143,20 @@ void TestExportDeliveryFf::cancel()
 void TestExportDeliveryFf::cancelDuringTheFinalEncode()
 {
     // The request arrives when the service processes its queue right before
-    // the final encode; the encode and the copy are not cancellable, so the
-    // file is still delivered.
+    // the final encode: the running encode is killed, nothing is delivered and
+    // the run's work folder goes.
     kespExportFixture scene(m_sound);
-    const QString target = kespFreshFolder(QStringLiteral("late-cancel")) + QStringLiteral("/spaet.mp4");
+    const QString folder = kespFreshFolder(QStringLiteral("late-cancel"));
+    const QString target = folder + QStringLiteral("/spaet.mp4");
     kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
     QObject::connect(&service, &kespCStableExportService::startAutoIncrementation, &service,
                      [&service]() { QMetaObject::invokeMethod(&service, "cancelExport", Qt::QueuedConnection); });
     const kespExportRun run = kespRunExport(service);
-    QVERIFY(run.result);
-    QCOMPARE(run.events, QStringList({"step", "auto", "delivered", "finished", "success"}));
-    QVERIFY(QFileInfo(target).size() > 0);
+    QVERIFY(!run.result);
+    QCOMPARE(run.events, QStringList({"step", "auto", "finished", "fail"}));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QDir(folder).isEmpty());
+    QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
 void TestExportDeliveryFf::foreignWorkFilesSurvive()
