@@ -2,6 +2,7 @@
 #define KESPCSCREENSHOTSERVICE_H
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -37,6 +38,16 @@ public:
     // with three decimals ("%.3f") from 24 hours on; empty for a negative time.
     static QString timeText(qint64 timeMs);
 
+    // The filter that turns the video's pixels into the JPEG's (full-range
+    // BT.601, which every JPEG reader assumes) the way the player reads
+    // them: the stream's own colour matrix and range as ffprobe names them,
+    // and for an untagged stream the player's guess (BT.709 from 1280 wide
+    // or more than 576 high, limited range unless the pixel format is a
+    // full-range one). Empty texts (nothing probed) leave the choice to
+    // ffmpeg's reading of the stream's tags.
+    static QString colourFilter(const QString& colorSpace, const QString& colorRange, const QString& pixelFormat,
+                                const QSize& size);
+
 signals:
     void finishedSignal();
 
@@ -46,6 +57,8 @@ public slots:
 
 private:
     void setAutomaticOutputName();
+    // colourFilter for the video, asked of ffprobe.
+    QString probedColourFilter(const QString& input) const;
 
     QString m_folder;
     qint64 m_time;
