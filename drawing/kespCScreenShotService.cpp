@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -123,7 +124,8 @@ QString kespCScreenShotService::probedColourFilter(const QString& input) const
                                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                                 QStringLiteral("stream=width,height,pix_fmt,color_space,color_range"),
                                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), input};
-    const kespCProcessResult result = kespRunProcess(probe, arguments, m_timeoutMs);
+    // The bound holds for the whole grab; the probe may take a quarter.
+    const kespCProcessResult result = kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4);
     QHash<QString, QString> values;
     if (result.ok()) {
         for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
@@ -191,6 +193,8 @@ bool kespCScreenShotService::captureScreenShot()
     // The video goes in as "file:" + absolute path so that no file name can
     // be taken for a protocol or an option.
     const QString input = kespCSafePaths::ffmpegInput(video.absoluteFilePath());
+    QElapsedTimer clock;
+    clock.start();
     const QStringList arguments{QStringLiteral("-y"),     QStringLiteral("-ss"),
                                 time,                     QStringLiteral("-i"),
                                 input,                    QStringLiteral("-vf"),
@@ -203,7 +207,8 @@ bool kespCScreenShotService::captureScreenShot()
                                 // reads "%d" in a video's name as a number pattern.
                                 QStringLiteral("-update"), QStringLiteral("1"),
                                 m_outputFile};
-    const kespCProcessResult result = kespRunProcess(m_program, arguments, m_timeoutMs);
+    const int left = m_timeoutMs < 0 ? -1 : int(qMax<qint64>(1, m_timeoutMs - clock.elapsed()));
+    const kespCProcessResult result = kespRunProcess(m_program, arguments, left);
     if (kespProcessMadeFile(result, m_outputFile)) {
         emit finishedSignal();
         return true;

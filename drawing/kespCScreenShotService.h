@@ -15,7 +15,7 @@ class kespCScreenShotService : public QObject
 {
     Q_OBJECT
 public:
-    // How long a grab may take before ffmpeg is killed and the grab fails.
+    // How long a grab may take before its child is killed and the grab fails.
     static const int DEFAULT_TIMEOUT_MS = 20000;
 
     // With a null video nothing can be grabbed.
@@ -31,7 +31,8 @@ public:
     // The file a capture writes.
     QString getOutputFile() const;
 
-    // The bound of one ffmpeg run; tests shorten it.
+    // The bound of one grab, its ffprobe and ffmpeg runs together (-1: none);
+    // tests shorten it.
     void setTimeoutMs(int timeoutMs);
 
     // The time argument for ffmpeg: "hh:mm:ss.zzz" below 24 hours, seconds

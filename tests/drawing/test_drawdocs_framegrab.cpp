@@ -115,6 +115,7 @@ private slots:
     void failuresAreReported();
     void videoIsNeverItsOwnTarget();
     void hangingFfmpegIsKilledAtBound();
+    void hangingFfprobeLeavesTheGrabItsTime();
 
 private:
     QString m_workFolder;
@@ -420,6 +421,20 @@ void TestFrameGrab::hangingFfmpegIsKilledAtBound()
     QVERIFY(clock.elapsed() < 8000);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFileInfo::exists(file));
+}
+
+// The bound holds for the grab as a whole: a probe that never answers is
+// given up in time for ffmpeg to grab within it.
+void TestFrameGrab::hangingFfprobeLeavesTheGrabItsTime()
+{
+    kespUseTool("KESP_FFPROBE", kespStandInProgram("hanging-ffprobe", "exec sleep 60"));
+    const QString file = m_workFolder + "/unprobed.jpg";
+    kespCScreenShotService grab(m_workFolder, m_clip, 500);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(grab.captureScreenShotToFile(file));
+    QVERIFY(clock.elapsed() < kespCScreenShotService::DEFAULT_TIMEOUT_MS);
+    QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::red) < 40);
 }
 
 KESP_TEST_MAIN(TestFrameGrab)
