@@ -31,14 +31,14 @@ QColor barColour(const QImage& picture, int bar)
     return picture.pixelColor(picture.width() * (2 * bar + 1) / 6, picture.height() / 2);
 }
 
-// A one-second clip of the three bars, coded to YUV with the given matrix
+// A short clip of the three bars, coded to YUV with the given matrix
 // and range, and tagged (or not) as the row says.
 QString makeBarsClip(const QString& name, const QSize& size, const QString& matrix, const QString& range,
                      const QStringList& tags)
 {
     const QString out = kespTestRoot() + "/" + name;
     QFile::remove(out);
-    const QString bar = QStringLiteral("color=c=0x%1:size=%2x%3:rate=25:duration=1[%4];");
+    const QString bar = QStringLiteral("color=c=0x%1:size=%2x%3:rate=25:duration=0.4[%4];");
     QString graph;
     for (int i = 0; i < 3; ++i)
         graph += bar.arg(BARS[i].name().mid(1)).arg(size.width() / 3).arg(size.height()).arg(i);
@@ -47,7 +47,8 @@ QString makeBarsClip(const QString& name, const QSize& size, const QString& matr
                  .arg(size.width())
                  .arg(size.height())
                  .arg(matrix, range);
-    QStringList args{"-v", "error", "-y", "-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", "-g", "25"};
+    QStringList args{"-v",     "error", "-y",      "-filter_complex", graph, "-map", "[v]",
+                     "-c:v",   "libx264", "-preset", "ultrafast", "-g", "25"};
     args << tags << out;
     const kespCProcessResult r = kespRunProcess(kespTestFfmpeg(), args, 120000);
     if (!r.ok() || !QFileInfo(out).size()) {
@@ -261,12 +262,12 @@ void TestFrameGrab::stillKeepsTheVideosColours()
     if (!probe)
         kespUseTool("KESP_FFPROBE", kespMissingProgram());
     kespCVideo video(clip);
-    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_500.jpg";
-    kespCScreenShotService grab(file, &video, 500);
+    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_200.jpg";
+    kespCScreenShotService grab(file, &video, 200);
     QVERIFY(grab.captureScreenShotToFile(file));
     const QImage still(file);
     QCOMPARE(still.size(), size);
-    const QImage shown = mpvFrame(clip, 0.5, kespTestRoot() + "/mpv_" + QFileInfo(clip).completeBaseName() + ".png");
+    const QImage shown = mpvFrame(clip, 0.2, kespTestRoot() + "/mpv_" + QFileInfo(clip).completeBaseName() + ".png");
     QCOMPARE(shown.size(), size);
     for (int bar = 0; bar < 3; ++bar) {
         const QColor seen = barColour(still, bar);
