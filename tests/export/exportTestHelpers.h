@@ -102,14 +102,29 @@ inline QStringList kespExportFoldersLeft()
     return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
 }
 
-// Bounds that end a hung child quickly; real steps on the tests' small
-// clips keep them.
+// Bounds that end a hung child quickly. On a loaded machine a real step
+// may outlast them too: where that would change the outcome of a test, take
+// kespScaledTimeouts() instead.
 inline kespCStableExportService::ChildTimeouts kespShortTimeouts(int baseMs = 800)
 {
     kespCStableExportService::ChildTimeouts timeouts;
     timeouts.baseMs = baseMs;
     timeouts.msPerMediaMs = 1;
     timeouts.probeMs = 300;
+    return timeouts;
+}
+
+// Bounds that scale with the machine as it is: referenceMs is what a whole
+// export of the test's own kind took just before, with the default bounds.
+// One child may take twice that (at least 2 s), far more than any real step
+// of such an export needs however loaded the machine, and still ends a hung
+// child within seconds.
+inline kespCStableExportService::ChildTimeouts kespScaledTimeouts(qint64 referenceMs)
+{
+    kespCStableExportService::ChildTimeouts timeouts;
+    timeouts.baseMs = int(qBound<qint64>(2000, 2 * referenceMs, 60000));
+    timeouts.msPerMediaMs = 1;
+    timeouts.probeMs = timeouts.baseMs;
     return timeouts;
 }
 
