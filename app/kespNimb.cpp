@@ -442,8 +442,8 @@ void kespNimb::refuseHandedOverFile(const QString& path)
     log.createMessage(kespILogService::WARNING, QStringLiteral("Datei von einem zweiten Start nicht geöffnet: ") + path);
     // The user started the program with the file and waits for it: the
     // window tells why nothing opens.
-    const QString text = tr("Die Datei \u201E%1\u201C wurde nicht geöffnet.\nGeöffnet werden Videos der Formate "
-                            "MP4, MOV, AVI und MTS.")
+    const QString text = tr("Die Datei \u201E%1\u201C wurde nicht geöffnet.\n"
+                            "Geöffnet werden MP4-, MOV-, AVI- und MTS-Videos.")
                              .arg(QFileInfo(path).fileName());
     auto* box = new kespCMessageBox(kespIConstants::MESSAGE_NOTICE, text, m_mainWindow);
     box->setAttribute(Qt::WA_DeleteOnClose);
