@@ -71,6 +71,27 @@ static int luminance(QRgb c)
     return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
 }
 
+// Child mode "--signal-during-startup": a logout's SIGTERM comes while
+// start-up pumps events (for a minute here, so only the signal ends it).
+static int runSignalChild(char** argv)
+{
+    kespNimb::setStartupPumpMs(60000);
+    kespNimb::setStartupPumpHook([] { ::raise(SIGTERM); });
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    QElapsedTimer t;
+    t.start();
+    kespNimb* app = new kespNimb(appArgc, appArgv);
+    QJsonObject o;
+    o["ending"] = app->isEnding();
+    o["view"] = app->mainVideoView() != nullptr;
+    o["ms"] = double(t.elapsed());
+    app->closeDown();
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Child mode "--filedialog": a file chooser opened from one of our dialogs
 // (as the title picture's is from the export dialog), shown, and measured.
 static int runFileDialogChild(int argc, char** argv)
@@ -190,6 +211,7 @@ private slots:
     void handOverMessages();
     void leftRunFoldersRemoved();
     void fileChoosersReadable();
+    void signalDuringStartUp();
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
@@ -564,10 +586,30 @@ void TestStartup::fileChoosersReadable()
     QCOMPARE(o["openText"].toString().remove('&'), QString("Öffnen"));
 }
 
+void TestStartup::signalDuringStartUp()
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {"--signal-during-startup"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QJsonObject o;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY(!o.isEmpty());
+    // Start-up stops short: no view, no player, and main() runs no loop.
+    QVERIFY(o["ending"].toBool());
+    QVERIFY(!o["view"].toBool());
+    QVERIFY2(o["ms"].toDouble() < 30000, qPrintable(QString::number(o["ms"].toDouble())));
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv);
+    if (argc >= 2 && QByteArray(argv[1]) == "--signal-during-startup")
+        return runSignalChild(argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--filedialog") {
         kespIsolateTestEnvironment();
         return runFileDialogChild(argc, argv);
