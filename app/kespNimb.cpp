@@ -106,7 +106,8 @@ kespNimb::kespNimb(int& argc, char** argv)
     setApplicationDisplayName(QStringLiteral("kespOrbel"));
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(2).arg(6).arg(29));
     installQtTranslations(this);
-    // Sees every object's events: file choosers get their readable look.
+    // Sees every object's events: file choosers get their readable look, and
+    // the main window's close ends the program.
     installEventFilter(this);
 
     // Before the pump, so that a file a second start sends meanwhile waits
@@ -114,8 +115,6 @@ kespNimb::kespNimb(int& argc, char** argv)
     listenForSecondStarts();
 
     m_mainWindow = new QMainWindow(nullptr);
-    // Its close ends the program, also while another window is open.
-    m_mainWindow->installEventFilter(this);
     // A file from a second start brings the window to the front.
     connect(this, &kespNimb::showUp, m_mainWindow, [this] {
         m_mainWindow->raise();
@@ -227,7 +226,7 @@ bool kespNimb::eventFilter(QObject* watched, QEvent* e)
             chooser->setStyleSheet(QString::fromLatin1(fileDialogSheet));
     }
     // After the close has been handled: a window that stays open (an
-    // export's progress) would keep the program running without its window.
+    // export's outcome) would keep the program running without its window.
     if (watched == m_mainWindow && e->type() == QEvent::Close) {
         QTimer::singleShot(0, this, [this] {
             if (m_mainWindow && !m_mainWindow->isVisible() && !m_ending)
@@ -421,7 +420,7 @@ void kespNimb::takeHandedOverFile(const QByteArray& data)
     if (path.isEmpty()) {
         // Cut short, or not from our second start: no part of it is a path.
         log.createMessage(kespILogService::WARNING,
-                          QStringLiteral("Unvollständige Nachricht eines zweiten Starts verworfen (%1 Bytes)")
+                          QStringLiteral("Nachricht eines zweiten Starts nicht lesbar, verworfen (%1 Bytes)")
                               .arg(data.size()));
         return;
     }

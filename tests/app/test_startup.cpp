@@ -384,7 +384,7 @@ std::tuple<int, QByteArray> runSecond(const QStringList& args, const QString& cw
 
 const QByteArray handedOver("INFO: Datei von einem zweiten Start: ");
 const QByteArray refusedFile("WARNING: Datei von einem zweiten Start nicht geöffnet: ");
-const QByteArray refusedMessage("WARNING: Unvollständige Nachricht eines zweiten Starts verworfen");
+const QByteArray refusedMessage("WARNING: Nachricht eines zweiten Starts nicht lesbar, verworfen");
 } // namespace
 
 void TestStartup::secondStartHandsOver_data()
