@@ -35,6 +35,12 @@
 using Bar = kespCEasyPlayerControlWidget;
 using Model = kespCVideoPlayerStateModel;
 
+namespace {
+// A cancelled export ends within a poll of its child (50 ms) and the removal
+// of its folder; far longer means it is stuck.
+constexpr unsigned long EXPORT_STOP_WAIT_MS = 10000;
+}
+
 kespCEasyVideoWidget::kespCEasyVideoWidget(kespIConstants::KESPSPORTS sport, kespCEasyDataModel* model,
                                            kespCEasyController* controller, QWidget* parent)
     : QWidget(parent)
@@ -198,11 +204,16 @@ void kespCEasyVideoWidget::connectModifiedToPaintOff(bool on)
                                        &kespCEasyVideoWidget::disablePaintMode);
 }
 
-void kespCEasyVideoWidget::playVideoFile(QString path)
+bool kespCEasyVideoWidget::acceptsVideoFile(const QString& path)
 {
     static const QStringList accepted{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
                                       QStringLiteral("mts")};
-    if (!accepted.contains(QFileInfo(path).suffix().toLower()))
+    return accepted.contains(QFileInfo(path).suffix().toLower());
+}
+
+void kespCEasyVideoWidget::playVideoFile(QString path)
+{
+    if (!acceptsVideoFile(path))
         return;
     // Only a local file that is there reaches libmpv.
     const QString local = kespCSafePaths::toLocalPath(path);
@@ -401,7 +412,9 @@ void kespCEasyVideoWidget::on_exportSzene(qint64 start, qint64 end)
     run->thread = new QThread(nullptr);
     service->moveToThread(run->thread);
     connect(run->thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
-    connect(service, &kespCStableExportService::finishedSignal, run->thread, &QThread::quit);
+    // Directly: the thread object lives here, and a queued quit would never
+    // come while this thread waits for the export's end (at shutdown).
+    connect(service, &kespCStableExportService::finishedSignal, run->thread, &QThread::quit, Qt::DirectConnection);
     connect(service, &kespCStableExportService::deliveredSignal, this,
             [run](const QString& file) { run->delivered = file; });
     connect(service, &kespCStableExportService::successSignal, this, &kespCEasyVideoWidget::exportSuccessPopup);
@@ -508,9 +521,21 @@ void kespCEasyVideoWidget::stopExports()
     m_exports.clear();
     for (ExportRun* run : runs) {
         if (run->service) {
-            kespCStableExportService* service = run->service;
-            service->cancelExport();
-            run->thread->wait();
+            // The cancel kills the running child; the service then cleans
+            // its folder and returns. Its thread is told to end as well, for
+            // a run that ended before the quit was connected to it.
+            run->service->cancelExport();
+            run->thread->quit();
+            if (!run->thread->wait(EXPORT_STOP_WAIT_MS)) {
+                // Leave the service to its thread rather than hang the end
+                // of the program; its child has been killed already.
+                kespCLogService log;
+                log.createMessage(kespILogService::WARNING,
+                                  QStringLiteral("Export endet nicht, Programm endet trotzdem: ") + run->target);
+                delete run->progress;
+                delete run;
+                continue;
+            }
             delete run->service;
             delete run->thread;
         }

@@ -42,6 +42,8 @@ public:
     // Opens and plays the video at a local path; other suffixes than mp4,
     // mov, avi and mts, and files that do not exist, are ignored.
     void playVideoFile(QString path);
+    // The suffix is one playVideoFile opens (mp4, mov, avi, mts, any case).
+    static bool acceptsVideoFile(const QString& path);
 
     // The application's style sheet for the main window and the video area.
     static void setLookAndFeel();
@@ -105,7 +107,8 @@ private:
     void exportThreadEnded(ExportRun* run);
     void freeRunData(ExportRun* run);
     void finishRunIfDone(ExportRun* run);
-    // Stops running exports at destruction, waiting for their threads.
+    // Stops running exports at destruction: cancels them (their running
+    // child is killed) and waits for their threads to end.
     void stopExports();
 
     kespCEasyDataModel* m_dataModel = nullptr;
