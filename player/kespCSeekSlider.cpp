@@ -42,6 +42,10 @@ void kespCSeekSlider::init()
     // The window's keys seek; the slider takes no focus from the drawing view.
     setFocusPolicy(Qt::NoFocus);
     connect(&m_model, &kespCVideoPlayerStateModel::updateTime, this, &kespCSeekSlider::sliderTick);
+    // A stop rewinds the model without a time update (the player's report of
+    // 0 is then no change): the handle goes back with it.
+    connect(&m_model, &kespCVideoPlayerStateModel::sig_statusChanged, this,
+            [this] { sliderTick(m_model.getCurrentPlayBackTime()); });
     connect(this, &QSlider::valueChanged, this, &kespCSeekSlider::seekVideo);
 }
 
@@ -50,7 +54,10 @@ void kespCSeekSlider::sliderTick(qint64 videoTime)
     m_following = true;
     m_totalTime = m_model.getTotalTime();
     setMaximum(int(m_totalTime));
-    setSliderPosition(int(videoTime));
+    // Where the model is now: a receiver of the same update before this one
+    // may have stopped playback on it (the end stop rewinds to 0).
+    Q_UNUSED(videoTime)
+    setSliderPosition(int(m_model.getCurrentPlayBackTime()));
     m_following = false;
 }
 
