@@ -52,12 +52,14 @@ void kespCSeekSlider::init()
 void kespCSeekSlider::sliderTick(qint64 videoTime)
 {
     m_following = true;
-    m_totalTime = m_model.getTotalTime();
+    // libmpv reports an unknown length and position (no file, or between
+    // files) as -1000 ms: the range does not go below 0.
+    m_totalTime = qMax<qint64>(m_model.getTotalTime(), 0);
     setMaximum(int(m_totalTime));
     // Where the model is now: a receiver of the same update before this one
     // may have stopped playback on it (the end stop rewinds to 0).
     Q_UNUSED(videoTime)
-    setSliderPosition(int(m_model.getCurrentPlayBackTime()));
+    setSliderPosition(int(qMax<qint64>(m_model.getCurrentPlayBackTime(), 0)));
     m_following = false;
 }
 

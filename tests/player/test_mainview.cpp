@@ -418,7 +418,8 @@ QStringList differences(const Look& a, const Look& b, bool withPosition)
     note(a.state != b.state, "state");
     note(a.rate != b.rate, "rate");
     note(a.mark != b.mark, "mark");
-    note(withPosition && a.at != b.at, "position");
+    // libmpv's late report of a seek may differ by a frame.
+    note(withPosition && qAbs(a.at - b.at) > 200, "position");
     note(a.sound != b.sound, "sound");
     note(a.separated != b.separated, "separated");
     note(a.paint != b.paint, "paint");
