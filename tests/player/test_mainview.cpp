@@ -1003,6 +1003,10 @@ void TestMainView::separateWindowOverDrawing()
         QVERIFY2(!QFile::exists(f), qPrintable(f));
     QCOMPARE(container->stack()->currentIndex(), 0);
     QTRY_VERIFY(container->mpvWidgetInterface()->self()->isVisible());
+    // The file taken up again in the new render widget is no broken file.
+    QTRY_VERIFY(m_view->player()->mpvObject()->isSeekable());
+    QVERIFY(!playerNotice());
+    QVERIFY(model()->isVideoSet());
     screenShot(QStringLiteral("mainview_separated_after_drawing"));
 
     // Drawing in the separate window, and B there as well.
@@ -1022,7 +1026,7 @@ void TestMainView::separateWindowOverDrawing()
 
 void TestMainView::separateWindowOverTheBoard()
 {
-    QVERIFY(arrange(false, 2000, 0));
+    QVERIFY(arrange(true, 2000, 0));
     kespCmpvVideoWidget* container = m_view->player()->videoWidget();
     kespCTacticWidget* board = m_view->player()->getTacticWidget();
     key(Qt::Key_T);
@@ -1045,6 +1049,14 @@ void TestMainView::separateWindowOverTheBoard()
     QVERIFY(saved.first().at(0).toBool());
     QCOMPARE(QImage(saved.first().at(1).toString()).size(), board->size());
     QVERIFY(!playerNotice());
+    // T leaves the board there and comes back to it.
+    key(Qt::Key_T);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentIndex(), 0);
+    QVERIFY(!container->getTacticControlBar()->isVisible());
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentWidget(), static_cast<QWidget*>(board));
 
     // Back in the main window, still the board; then T leaves it.
     key(Qt::Key_B);
