@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -118,6 +119,10 @@ void kespCEasyVideoWidget::init()
     playerLayout->addWidget(m_player, 1);
     connect(m_player, &kespCmpvPlayer::newDrawingObject_signal, this, &kespCEasyVideoWidget::on_newDrawingObject);
     connect(m_player, &kespCmpvPlayer::disablePaint_signal, this, &kespCEasyVideoWidget::disablePaintMode);
+    // Closed by the user (close button, Esc), the separate window has given
+    // the picture back: the button shows it.
+    connect(m_player, &kespCmpvPlayer::sig_separationWindowClose, this,
+            [this] { m_controlWidget->updateBeamerIcon(m_player->isPlayerSeparated()); });
     connect(m_stateModel, &Model::sig_statusChanged, m_controlWidget, &Bar::on_statusChange);
 
     m_seekSlider = new kespCSeekSlider(*m_stateModel, this);
@@ -372,10 +377,15 @@ void kespCEasyVideoWidget::on_exportSzene(qint64 start, qint64 end)
     auto* element = new kespCTagElement(video, new kespCTagId(1), start, end, new QList<kespICategory*>(),
                                         QString(), false);
     if (m_drawings) {
-        for (kespIDrawingObject* d : qAsConst(*m_drawings)) {
+        // A drawing handed to the scene is the scene's from now on: left in
+        // the list, a second export started meanwhile would take it as well,
+        // and both scenes would free it.
+        const QList<kespIDrawingObject*> drawings = *m_drawings;
+        for (kespIDrawingObject* d : drawings) {
             if (d->getVideo() && d->getVideo()->getVideoFilePath() == video->getVideoFilePath()
-                && d->getStartTime() < end && d->getStartTime() + d->getDuration() > start)
-                element->addDrawingObject(d);
+                && d->getStartTime() < end && d->getStartTime() + d->getDuration() > start
+                && element->addDrawingObject(d))
+                m_drawings->removeAll(d);
         }
     }
     auto* playlist = new kespCPlaylist(0, QString(), video, new QList<kespITagElement*>{element});
@@ -450,8 +460,12 @@ void kespCEasyVideoWidget::exportSuccessPopup()
     kespCLogService log;
     log.createMessage(kespILogService::INFO, QStringLiteral("Exportvideo erstellt: ") + file);
     if (run->progress) {
+        // The folder too: when the chosen one could not be written, the
+        // file went to another, which the user would otherwise not find.
+        const QFileInfo info(file);
         run->progress->showMessage(tr("ExportVideo wurde erfolgreich erstellt.") + QStringLiteral("\n")
-                                   + QFileInfo(file).fileName());
+                                   + info.fileName() + QStringLiteral("\n") + tr("im Ordner ")
+                                   + QDir::toNativeSeparators(info.absolutePath()));
         run->progress->show();
         run->progress->raise();
     }
@@ -492,13 +506,7 @@ void kespCEasyVideoWidget::exportThreadEnded(ExportRun* run)
 
 void kespCEasyVideoWidget::freeRunData(ExportRun* run)
 {
-    if (run->element) {
-        // Drawings handed to the scene go with it.
-        if (m_drawings) {
-            for (kespIDrawingObject* d : run->element->getDrawingObjectList())
-                m_drawings->removeAll(d);
-        }
-    }
+    // Drawings handed to the scene go with it.
     delete run->playlist;
     run->playlist = nullptr;
     delete run->element;

@@ -59,6 +59,7 @@ public:
     QList<QShortcut*> shortcuts() const { return m_shortcuts; }
     // Drawings the player reported, not yet handed to an exported scene.
     int collectedDrawings() const { return m_drawings ? m_drawings->size() : 0; }
+    QList<kespIDrawingObject*> drawings() const { return m_drawings ? *m_drawings : QList<kespIDrawingObject*>(); }
     // Exports still running (service working or its result not closed yet).
     int runningExports() const { return m_exports.size(); }
 

@@ -3,6 +3,7 @@
 #include "kespCAnimationLineItem.h"
 #include "kespCAnimationObject.h"
 #include "kespCAnimationObjectGroup.h"
+#include "kespCVideo.h"
 #include "kespTestSupport.h"
 
 #include <QGraphicsPathItem>
@@ -47,6 +48,7 @@ private slots:
     void mirrorMapsWithIntegerHalves_data();
     void mirrorMapsWithIntegerHalves();
     void mirrorIgnoresItsOwnMouse();
+    void mirrorKeepsItsDrawingOnAPlayerMove();
     void mirrorRingsAreRefused();
     void deletedMirrorIsForgotten();
     void destroyingWithOpenInputIsClean();
@@ -420,6 +422,32 @@ void TestDrawViewStack::mirrorIgnoresItsOwnMouse()
     plain.view->remoteTextEvent(QPoint(10, 10), QStringLiteral("x"));
     QCOMPARE(plain.view->getStackSize(), 0);
     QVERIFY(!plain.view->isItemInProgress());
+}
+
+void TestDrawViewStack::mirrorKeepsItsDrawingOnAPlayerMove()
+{
+    // The main view has a video, its mirror none: the mirror draws no
+    // outline for the cut-out, so the end of the player move must not take
+    // the mirror's newest drawing instead.
+    DrawSurface main;
+    DrawSurface beamer;
+    QVERIFY(main.ok && beamer.ok);
+    delete beamer.view;
+    beamer.view = new kespCQtAVGraphicsPaint(QSize(640, 360), beamer.page.get(), true);
+    beamer.view->show();
+    kespCVideo video(QStringLiteral("/videos/spiel.mp4"));
+    main.view->setCurrentVideoInfos(&video, 1000);
+    main.view->setBeamerPaintWidget(beamer.view);
+    main.view->setGraphicsMode(kespCQtAVGraphicsPaint::GRAPHICS_LINE);
+    main.drag(QPoint(100, 50), QPoint(300, 150));
+    QCOMPARE(beamer.view->getStackSize(), 1);
+
+    main.view->setGraphicsMode(kespCQtAVGraphicsPaint::GRAPHICS_MOVEPLAYER);
+    main.drag(QPoint(200, 100), QPoint(260, 180));
+    QCOMPARE(main.view->getStackSize(), 2);
+    QCOMPARE(main.topType(), int(kespIAnimationObject::OBJ_PLAYERMOVE));
+    QCOMPARE(beamer.view->getStackSize(), 1);
+    QCOMPARE(beamer.topType(), int(kespIAnimationObject::OBJ_LINE));
 }
 
 void TestDrawViewStack::mirrorRingsAreRefused()
