@@ -302,7 +302,8 @@ void TestCmpvPlayer::freezeFrame()
     rig.player->on_activeAnimationObject(still.get());
     QTRY_VERIFY_WITH_TIMEOUT(heldAtTheDrawing(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.paused(), kWait);
-    QVERIFY2(held.elapsed() >= 2900, qPrintable(QString::number(held.elapsed())));
+    // The hold is a coarse timer, which Qt may fire up to 5 % early.
+    QVERIFY2(held.elapsed() >= 2850, qPrintable(QString::number(held.elapsed())));
     QVERIFY(rig.playingPast(3100));
 
     // A seek while it holds only ends the hold: playback goes on from the
