@@ -715,17 +715,18 @@ QString kespCStableExportService::cutVideoPiece(const QString &source, qint64 st
             noteFailure(VideoMissing);
         return QString();
     }
-    if (hasAudio) {
-        clipMediaMs.insert(first, pieceMs);
-        frameRates.insert(first, rate);
-        return first;
+    QString clip = first;
+    if (!hasAudio) {
+        clip = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
+                              QStringLiteral("_errOut_rawAddAudio"), pieceMs);
+        QFile::remove(first);
+        if (clip.isEmpty())
+            return QString();
     }
-    const QString second = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
-                                          QStringLiteral("_errOut_rawAddAudio"), pieceMs);
-    QFile::remove(first);
-    if (!second.isEmpty())
-        frameRates.insert(second, rate);
-    return second;
+    clipMediaMs.insert(clip, pieceMs);
+    frameRates.insert(clip, rate);
+    sceneMs.insert(clip, length);
+    return clip;
 }
 
 QString kespCStableExportService::addSilentTrack(const QString &silentInput, const QString &output,
@@ -762,14 +763,16 @@ bool kespCStableExportService::createSlowMotionSzene(QString clip)
     countProgressStep();
     logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: create slowMotion of szene"));
     const int factor = kespCPlaylistExportParams::slowMotionFactor(slowMotionParam);
-    const qint64 mediaMs = clipMediaMs.value(clip) * factor;
     // Every frame is shown factor times, the last one too: the picture is
-    // held past its last frame and cut at factor times the clip's length,
-    // at the clip's own frame rate (slowed frames would otherwise stand
-    // factor frame times apart and the last would last one).
+    // made at the clip's own frame rate (slowed frames would otherwise stand
+    // factor frame times apart and the last would last one), held past its
+    // last frame and cut at factor times the scene's length in whole
+    // frames; the clip's last frame is cut short where the marked scene
+    // ends inside it.
     QPair<qint64, qint64> rate = frameRates.value(clip);
     if (rate.first <= 0)
         rate = videoFrameRate(clip);
+    const qint64 mediaMs = wholeFramesMs(factor * sceneMs.value(clip, clipMediaMs.value(clip)), rate.first, rate.second);
     QString slow = QStringLiteral("setpts=%1*(PTS-STARTPTS)").arg(factor);
     if (rate.first > 0 && mediaMs > 0)
         slow += QStringLiteral(",tpad=stop_mode=clone:stop_duration=%1,fps=%2").arg(factor).arg(rateText(rate));

@@ -296,6 +296,9 @@ private:
     // Frame rate of every video asked, and of every clip cut from one, for
     // the slowed copies that must keep each frame f times as long.
     QHash<QString, QPair<qint64, qint64>> frameRates;
+    // The length of the scene each cut was asked for (the cut itself takes
+    // the whole frames nearest to it).
+    QHash<QString, qint64> sceneMs;
     ChildTimeouts childTimeouts;
 
     // Project mode only.
