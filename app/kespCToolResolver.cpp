@@ -159,12 +159,18 @@ void kespCToolResolver::resetCache()
 
 QString kespCToolResolver::encodingFfmpeg()
 {
-    if (!qEnvironmentVariableIsEmpty("KESP_FFMPEG"))
-        return ffmpeg();
-    const QString gpl = besideExecutable(FFMPEG_GPL_EXE);
+    return resolveEncodingProgram("KESP_FFMPEG", FFMPEG_GPL_EXE, ffmpeg());
+}
+
+QString kespCToolResolver::resolveEncodingProgram(const char* envName, const QString& gplRelative,
+                                                  const QString& plainProgram)
+{
+    if (!qEnvironmentVariableIsEmpty(envName))
+        return qEnvironmentVariable(envName);
+    const QString gpl = besideExecutable(gplRelative);
     if (isUsableFile(gpl) && QFileInfo(gpl).isExecutable())
         return QFileInfo(gpl).absoluteFilePath();
-    return ffmpeg();
+    return plainProgram;
 }
 
 kespCToolResolver::H264Encoder kespCToolResolver::h264EncoderIn(const QByteArray& encoderList)

@@ -23,6 +23,9 @@ public:
     // The ffmpeg that exports: the environment override, else the GPL build
     // beside the executable when there is one, else ffmpeg().
     static QString encodingFfmpeg();
+    // The same rule for a GPL build at gplRelative beside the executable,
+    // with plainProgram where there is none (tests use folders of their own).
+    static QString resolveEncodingProgram(const char* envName, const QString& gplRelative, const QString& plainProgram);
 
     // The H.264 encoder an ffmpeg offers, libx264 before libopenh264.
     enum H264Encoder { H264EncoderUnknown = -1, NoH264Encoder = 0, Libx264, Libopenh264 };
