@@ -928,68 +928,78 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
 
 bool kespCStableExportService::joinClips(const QStringList &parts, const QString &output)
 {
-    // The concat protocol keeps every part open and takes them all in one
-    // argument: both are bounded, so a list of any length is joined in
-    // groups, whose results are joined in turn. Byte-joined transport
-    // streams give the same stream in one step or in several.
-    QStringList level = parts;
-    QSet<QString> groupResults;
-    const auto dropGroupResults = [&]() {
-        for (const QString &made : qAsConst(groupResults)) {
-            QFile::remove(made);
-            clipMediaMs.remove(made);
-        }
-    };
-    for (;;) {
-        QList<QStringList> groups{QStringList()};
-        int chars = 0;
-        for (const QString &part : qAsConst(level)) {
-            const int argument = kespCSafePaths::ffmpegInput(part).size() + 1;
-            if (!groups.last().isEmpty() && (groups.last().size() >= joinBound || chars + argument > JOIN_ARGUMENT_CHARS)) {
-                groups.append(QStringList());
-                chars = 0;
+    // The concat protocol reads its parts one after the other as one byte
+    // stream, keeps them all open and takes them in one argument. A list too
+    // long for that is first joined byte by byte into fewer files, in
+    // order: ffmpeg then reads the very same bytes and writes the very same
+    // stream.
+    int chars = 0;
+    for (const QString &part : parts)
+        chars += kespCSafePaths::ffmpegInput(part).size() + 1;
+    QStringList inputs = parts;
+    QStringList joinedBytes;
+    int stepsLeft = parts.size() - 1;
+    if (parts.size() > joinBound || chars > JOIN_ARGUMENT_CHARS) {
+        const QString stem = stampedWorkFile(QStringLiteral("-mergedPart"));
+        const int perFile = (parts.size() + joinBound - 1) / joinBound;
+        inputs.clear();
+        for (int at = 0; at < parts.size(); at += perFile) {
+            const QString file = stem + QStringLiteral("-%1.ts").arg(inputs.size(), 3, 10, QLatin1Char('0'));
+            joinedBytes << file;
+            QFile out(file);
+            bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (int k = at; ok && k < qMin(at + perFile, parts.size()); ++k) {
+                if (k > 0) {
+                    countProgressStep();
+                    --stepsLeft;
+                }
+                ok = !exportCanceled && appendFile(out, parts.at(k));
             }
-            groups.last().append(part);
-            chars += argument;
-        }
-        const bool lastRun = groups.size() == 1;
-        QStringList next;
-        for (const QStringList &group : qAsConst(groups)) {
-            if (group.size() == 1) {
-                next << group.first();
-                continue;
-            }
-            qint64 groupMs = 0;
-            QString concat = QStringLiteral("concat:");
-            for (int k = 0; k < group.size(); ++k) {
-                groupMs += clipMediaMs.value(group.at(k));
-                concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(group.at(k));
-            }
-            // One step for every part joined on to the first.
-            for (int k = 1; k < group.size(); ++k)
-                countProgressStep();
-            const QString joined = lastRun ? output : stampedWorkFile(QStringLiteral("-mergedPart.ts"));
-            const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
-                                   QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
-                                   QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
-            if (!runFfmpeg(args, joined, QStringLiteral("_errOut_mergeScenes"), groupMs)) {
-                dropGroupResults();
+            ok = ok && out.flush();
+            out.close();
+            if (!ok) {
+                if (!exportCanceled) {
+                    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join into ") + file);
+                    if (fileSystemFull(tempPath))
+                        noteFailure(NoSpaceInWorkFolder);
+                }
+                for (const QString &made : qAsConst(joinedBytes))
+                    QFile::remove(made);
                 return false;
             }
-            clipMediaMs.insert(joined, groupMs);
-            for (const QString &part : group) {
-                if (groupResults.remove(part)) {
-                    QFile::remove(part);
-                    clipMediaMs.remove(part);
-                }
-            }
-            if (!lastRun)
-                groupResults.insert(joined);
-            next << joined;
+            inputs << file;
         }
-        if (lastRun)
-            return true;
-        level = next;
+    }
+    qint64 mediaMs = 0;
+    QString concat = QStringLiteral("concat:");
+    for (int k = 0; k < parts.size(); ++k)
+        mediaMs += clipMediaMs.value(parts.at(k));
+    for (int k = 0; k < inputs.size(); ++k)
+        concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(inputs.at(k));
+    // One step for every part joined on to the first.
+    for (; stepsLeft > 0; --stepsLeft)
+        countProgressStep();
+    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
+    const bool ok = runFfmpeg(args, output, QStringLiteral("_errOut_mergeScenes"), mediaMs);
+    for (const QString &made : qAsConst(joinedBytes))
+        QFile::remove(made);
+    return ok;
+}
+
+bool kespCStableExportService::appendFile(QFile &out, const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray block;
+    for (;;) {
+        block = in.read(1 << 20);
+        if (block.isEmpty())
+            return in.atEnd();
+        if (out.write(block) != block.size())
+            return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #ifndef KESPCSTABLEEXPORTSERVICE_H
 #define KESPCSTABLEEXPORTSERVICE_H
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -86,8 +87,8 @@ public:
     // The line the user reads about a cause, empty for NoKnownCause.
     static QString failureCauseText(FailureCause cause);
 
-    // One ffmpeg run joins at most this many clips; longer lists are joined
-    // in groups whose results are joined in turn. Set before the run.
+    // One ffmpeg run reads at most this many files; the clips of a longer
+    // list are first joined byte by byte into that many. Set before the run.
     void setJoinBound(int clips) { joinBound = qMax(2, clips); }
 
     // Where the delivered video ended up; meaningful after the run. A
@@ -221,10 +222,11 @@ private:
 
     // Joining, final encode and delivery.
     bool mergeVideoSzenes(QStringList* list);
-    // Joins parts into output, in groups of at most joinBound clips and a
-    // bounded argument length; counts a progress step for every part after
-    // the first. The group results are removed.
+    // Joins parts into output in one run that names at most joinBound
+    // files in an argument of bounded length; counts a progress step for
+    // every part after the first.
     bool joinClips(const QStringList& parts, const QString& output);
+    static bool appendFile(QFile& out, const QString& path);
     // Joins list, encodes the result and delivers it to exportVideoFile;
     // with progressRunsOn the progress bar goes on by itself after the join.
     bool joinEncodeDeliver(QStringList* list, bool progressRunsOn);
