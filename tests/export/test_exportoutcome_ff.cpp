@@ -268,6 +268,10 @@ void TestExportOutcomeFf::causeOfAFailure()
     dialog.showFailMessage(kespCStableExportService::failureCauseText(found));
     QVERIFY2(labelTexts(dialog).contains(line.isEmpty() ? FAIL_LINES : FAIL_LINES + QLatin1Char('\n') + line),
              qPrintable(labelTexts(dialog).join(" | ")));
+    if (fault == QLatin1String("target read-only")) {
+        dialog.show();
+        QVERIFY(dialog.grab().save(kespShotPath(QStringLiteral("export-failure-page"))));
+    }
 }
 
 KESP_TEST_MAIN(TestExportOutcomeFf)
