@@ -535,10 +535,10 @@ QString kespCStableExportService::childRunFailure(const kespCProcessResult &resu
     if (kespProcessMadeFile(result, outputFile))
         return QString();
     QString reason;
-    if (!result.started)
-        reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
-    else if (result.cancelled)
+    if (result.cancelled)
         reason = QStringLiteral("cancelled, stopped");
+    else if (!result.started)
+        reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
     else if (result.timedOut)
         reason = QStringLiteral("no end after %1 s, stopped").arg(boundMs / 1000);
     else if (result.exitStatus != QProcess::NormalExit)
