@@ -446,16 +446,6 @@ bool kespCMarnExportService::includePlaylistTitle()
     if (!runFfmpeg(args, opening, qMin(mergedMs, seconds * 1000)))
         return false;
     writeListLine(&titleList, QStringLiteral("finalTextOut.mp4"), 1);
-    // A title as long as the video leaves no rest: the titled opening is all.
-    if (mergedMs > 0 && seconds * 1000 >= mergedMs) {
-        titleListFile.close();
-        QFile::remove(mergedVideoPath);
-        if (!QFile::rename(opening, mergedVideoPath))
-            return false;
-        clipMediaMs.insert(mergedVideoPath, mergedMs);
-        return true;
-    }
-
     logService->createMessage(kespILogService::INFO, QStringLiteral("Cutting rest Video"));
     const QString rest = workFile(QStringLiteral("finalVideoOut.mp4"));
     args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), kespCEarlierExportSteps::fileArgument(mergedVideoPath),

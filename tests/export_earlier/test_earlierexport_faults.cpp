@@ -93,8 +93,7 @@ void TestEarlierExportFaults::faultEndsInFailure()
     const QString folder = kespFreshFolder(QStringLiteral("target-") + name);
     const QStringList workBefore = kespWorkFolderEntries();
     kespExportFixture scene(m_clip, {{500, 1000}});
-    // With a title, the video is longer than the title: there is a rest.
-    scene.setParams(steps.contains(QLatin1String("title")) ? 2 : 1, steps.contains(QLatin1String("slow")) ? 1 : 0, 0, false,
+    scene.setParams(1, steps.contains(QLatin1String("slow")) ? 1 : 0, 0, false,
                     kespIConstants::EXPORTVIDEOFORMAT(steps.contains(QLatin1String("convert")) ? 1 : 0), 8);
     if (steps.contains(QLatin1String("title")))
         scene.setTitle(QStringLiteral("Titel"), 1000);
