@@ -61,6 +61,8 @@ private slots:
     void titleBackground_data();
     void titleBackground();
     void titleBurnedAsTyped();
+    void titleKeepsItsProportions_data();
+    void titleKeepsItsProportions();
 
 private:
     QString m_sound;
@@ -340,6 +342,61 @@ void TestExportServiceFf::titleBurnedAsTyped()
     QVERIFY2(different < textPixels / 20, qPrintable(QStringLiteral("%1 of %2").arg(different).arg(textPixels)));
     // Nothing was expanded: the text is the same early and late.
     QCOMPARE(differingPixels(early, late), 0);
+}
+
+void TestExportServiceFf::titleKeepsItsProportions_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("portrait HD") << QSize(1080, 1920);
+    QTest::newRow("portrait") << QSize(360, 640);
+    QTest::newRow("square") << QSize(480, 480);
+    QTest::newRow("wide screen") << QSize(1280, 544);
+    QTest::newRow("4:3") << QSize(320, 240);
+}
+
+void TestExportServiceFf::titleKeepsItsProportions()
+{
+    QFETCH(QSize, size);
+    // The box of the text on the card, as a share of the frame's width and
+    // as width over height; a card of 640x360 gives the reference.
+    const auto textBox = [](const QSize &frame, QRect *box) {
+        kespClipSpec spec;
+        spec.name = QStringLiteral("title-%1x%2.mp4").arg(frame.width()).arg(frame.height());
+        spec.size = frame;
+        spec.seconds = 0.5;
+        spec.audio = false;
+        const QString clip = kespMakeClip(kespTestRoot(), spec);
+        QVERIFY(!clip.isEmpty());
+        kespExportFixture scene(clip, {{0, 200}});
+        scene.setTitle(QStringLiteral("Angriff über links"), 1000);
+        const QString target = kespFreshFolder(QStringLiteral("proportions")) + QStringLiteral("/titel.mp4");
+        kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+        QVERIFY(kespRunExport(service).result);
+        const QImage card = kespFrameImage(target, 0.5);
+        QCOMPARE(card.size(), frame);
+        QRect bounds;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x)
+                if (qGray(card.pixel(x, y)) > 128)
+                    bounds |= QRect(x, y, 1, 1);
+        QVERIFY(bounds.width() > 10 && bounds.height() > 3);
+        *box = bounds;
+    };
+    QRect reference;
+    textBox(QSize(640, 360), &reference);
+    QRect box;
+    textBox(size, &box);
+    const double referenceShape = double(reference.width()) / reference.height();
+    const double shape = double(box.width()) / box.height();
+    QVERIFY2(qAbs(shape / referenceShape - 1.0) < 0.1,
+             qPrintable(QStringLiteral("text %1x%2 on %3x%4, %5x%6 on 640x360")
+                            .arg(box.width()).arg(box.height()).arg(size.width()).arg(size.height())
+                            .arg(reference.width()).arg(reference.height())));
+    // The text stays as large against the narrower side as on the card it
+    // was laid out for, and centred.
+    const double across = double(box.width()) / qMin(size.width(), size.height() * 16 / 9);
+    QVERIFY2(qAbs(across / (reference.width() / 640.0) - 1.0) < 0.1, qPrintable(QString::number(across)));
+    QVERIFY(qAbs(box.center().x() - size.width() / 2) <= size.width() / 50 + 2);
 }
 
 KESP_TEST_MAIN(TestExportServiceFf)
