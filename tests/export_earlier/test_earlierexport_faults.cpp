@@ -62,6 +62,10 @@ void TestEarlierExportFaults::faultEndsInFailure_data()
         QTest::addRow("%s: ffmpeg exits with 0 and writes nothing", service) << service << "ffmpeg" << "exit 0" << "";
         QTest::addRow("%s: ffmpeg writes half a file and exits with 1", service) << service << "ffmpeg" << partial << "";
         QTest::addRow("%s: ffmpeg missing", service) << service << "ffmpeg" << QString() << "";
+        if (QByteArray(service) == "marn")
+            QTest::addRow("marn: no H.264 encoder")
+                << service << "ffmpeg" << "case \"$*\" in *-encoders*) echo ' V..... mpeg4 MPEG-4'; exit 0;; esac\nexec @REAL@ \"$@\""
+                << "";
         // The finished video cannot be read back.
         QTest::addRow("%s: ffprobe exits with 1", service) << service << "ffprobe" << "exit 1" << "";
     }
