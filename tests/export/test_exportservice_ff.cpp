@@ -185,7 +185,7 @@ void TestExportServiceFf::lengthsAndSteps()
     // Frame n of the source stands at n / 25 s; the scene holds those from
     // its start on, as many as fit its length. A repetition shows each once,
     // a slowed copy each factor times (the last of them fewer where the
-    // scene ends inside it); the result's first frame may stand twice.
+    // scene ends inside it); the result's very first frame may stand twice.
     const int factor = kespCPlaylistExportParams::slowMotionFactor(slowParam);
     const int first = int((start * 25 + 999) / 1000);
     const int count = qRound((end - start) * 25 / 1000.0);
@@ -201,8 +201,9 @@ void TestExportServiceFf::lengthsAndSteps()
             const QPair<int, int> got = runs.at(piece * count + k);
             QVERIFY2(got.first == first + k, qPrintable(seen));
             const bool lastFrame = k == count - 1;
-            const bool fits = order.at(piece) ? (got.second <= factor + 1 && (got.second >= factor - 1 || lastFrame))
-                                              : got.second <= 2;
+            const bool fileStart = piece == 0 && k == 0;
+            const bool fits = order.at(piece) ? (got.second == factor || (lastFrame && got.second < factor))
+                                              : (got.second == 1 || (fileStart && got.second == 2));
             QVERIFY2(fits, qPrintable(QStringLiteral("piece %1, frame %2: %3").arg(piece).arg(first + k).arg(seen)));
         }
     }
