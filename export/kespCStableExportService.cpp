@@ -456,8 +456,12 @@ QPair<qint64, qint64> kespCStableExportService::videoFrameRate(const QString &vi
                         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
                         kespCSafePaths::ffmpegInput(videoPath)},
                        childTimeouts.probeMs, channels);
-    if (!result.ok())
+    if (!result.ok()) {
+        if (!result.cancelled)
+            logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no frame rate read of ") + videoPath
+                                                                    + QStringLiteral("; it is cut at the marked lengths."));
         return {0, 0};
+    }
     const QStringList parts = QString::fromUtf8(result.standardOutput).simplified().split(QLatin1Char('/'));
     QPair<qint64, qint64> rate(0, 0);
     if (!parts.isEmpty() && parts.size() <= 2) {
