@@ -784,7 +784,13 @@ bool kespCStableExportService::createSlowMotionSzene(QString clip)
                      slow};
     if (mediaMs > 0)
         args << QStringLiteral("-t") << toTimeArgument(mediaMs);
-    args << getMpeg2codecAttributes(true, true) << QStringLiteral("-an");
+    args << getMpeg2codecAttributes(true, true);
+    // Every picture on its own: the copies of a frame then decode alike, and
+    // the final encode finds them to be the same picture, as cheap as the
+    // repeated frames of any other piece.
+    if (rate.first > 0 && mediaMs > 0)
+        args << QStringLiteral("-g") << QStringLiteral("1");
+    args << QStringLiteral("-an");
     const QString first = workFile(baseName(clip) + QStringLiteral("_smNA.ts"));
     if (!runFfmpeg(args, first, QStringLiteral("_errOut_slowMotion"), mediaMs))
         return false;
@@ -880,10 +886,11 @@ QString kespCStableExportService::createCardVideo(const QString &kind, const QSt
     const QString first = workFile(kind + QStringLiteral("Video_NA.ts"));
     if (!runFfmpeg(args, first, QStringLiteral("_errOut_") + kind + QStringLiteral("Video"), cardMs))
         return QString();
-    QStringList videoOptions = getMpeg2codecAttributes(false, true);
-    videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    // The picture is final already (30 a second, whole frames): it is
+    // copied, not encoded a second time.
     const QString clip = addSilentTrack(first, stampedWorkFile(QLatin1Char('-') + kind + QStringLiteral("Video.ts")),
-                                        videoOptions, QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), cardMs);
+                                        {QStringLiteral("-c:v"), QStringLiteral("copy")},
+                                        QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), cardMs);
     QFile::remove(first);
     if (!clip.isEmpty())
         frameRates.insert(clip, qMakePair(qint64(30), qint64(1)));

@@ -207,8 +207,8 @@ void TestExportServiceArgs::argumentLists()
     QCOMPARE(shown(runWriting(runs, "rawOut0.ts")), shown(cut));
 
     QStringList slowPicture{"-y", "-i", "file:<work>/rawOut0.ts", "-vf"};
-    slowPicture << slowFilter << "-t" << slowLength << MPEG2_VIDEO << MPEG2_AUDIO << "-an" << "file:<work>/rawOut0_smNA.ts"
-                << QUIET;
+    slowPicture << slowFilter << "-t" << slowLength << MPEG2_VIDEO << MPEG2_AUDIO << "-g" << "1" << "-an"
+                << "file:<work>/rawOut0_smNA.ts" << QUIET;
     QCOMPARE(shown(runWriting(runs, "rawOut0_smNA.ts")), shown(slowPicture));
     const QStringList slowSound{"-y", "-f", "lavfi", "-i", "aevalsrc=0", "-i", "file:<work>/rawOut0_smNA.ts", "-map",
                                 "1:v:0", "-map", "0:a:0", "-c:v", "copy", "-c:a", "aac", "-strict", "-2", "-t", slowLength,
@@ -226,11 +226,10 @@ void TestExportServiceArgs::argumentLists()
                    "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]"
                 << "-map" << "[v]" << "-t" << "00:00:01.000" << MPEG2_VIDEO << "file:<work>/titleVideo_NA.ts" << QUIET;
         QCOMPARE(shown(runWriting(runs, "titleVideo_NA.ts")), shown(picture));
-        QStringList sound{"-y", "-f", "lavfi", "-i", "aevalsrc=0", "-i", "file:<work>/titleVideo_NA.ts", "-map", "1:v:0",
-                          "-map", "0:a:0"};
-        sound << MPEG2_VIDEO << "-vf" << "fps=30" << "-pix_fmt" << "yuv420p" << "-c:a" << "aac" << "-strict" << "-2"
-              << "-t" << "00:00:01.000" << "-ac" << "2" << "-ab" << "48k" << "-ar" << "44100"
-              << "file:<work>/<stamp>-titleVideo.ts" << QUIET;
+        const QStringList sound{"-y", "-f", "lavfi", "-i", "aevalsrc=0", "-i", "file:<work>/titleVideo_NA.ts", "-map",
+                                "1:v:0", "-map", "0:a:0", "-c:v", "copy", "-c:a", "aac", "-strict", "-2", "-t",
+                                "00:00:01.000", "-ac", "2", "-ab", "48k", "-ar", "44100",
+                                "file:<work>/<stamp>-titleVideo.ts", "-loglevel", "error"};
         QCOMPARE(shown(runWriting(runs, "<stamp>-titleVideo.ts")), shown(sound));
     }
 
