@@ -867,12 +867,15 @@ QString kespCStableExportService::createCardVideo(const QString &kind, const QSt
     // pictures, 720 high for wider ones), so that the scaling to the
     // video's frame keeps its proportions on any frame size and shape. The
     // video reaches the second scaling through the first.
-    graph += QStringLiteral("[0:v]") + video
-             + QStringLiteral("scale2ref=w='2*trunc(if(gte(dar\\,16/9)\\,720*dar\\,1280)/2)'"
-                              ":h='2*trunc(if(gte(dar\\,16/9)\\,720\\,1280/dar)/2)'[card][cardRef];[card]setsar=1");
-    if (!textFilter.isEmpty())
-        graph += QLatin1Char(',') + textFilter;
-    graph += QStringLiteral("[splitterText];[splitterText][cardRef]scale2ref=iw:ih:-1[splitter][base];");
+    // A card without text needs no such shape.
+    if (textFilter.isEmpty()) {
+        graph += QStringLiteral("[0:v]") + video + QStringLiteral("scale2ref=iw:ih:-1[splitter][base];");
+    } else {
+        graph += QStringLiteral("[0:v]") + video
+                 + QStringLiteral("scale2ref=w='2*trunc(if(gte(dar\\,16/9)\\,720*dar\\,1280)/2)'"
+                                  ":h='2*trunc(if(gte(dar\\,16/9)\\,720\\,1280/dar)/2)'[card][cardRef];[card]setsar=1,")
+                 + textFilter + QStringLiteral("[splitterText];[splitterText][cardRef]scale2ref=iw:ih:-1[splitter][base];");
+    }
     if (withPicture)
         graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
     else
