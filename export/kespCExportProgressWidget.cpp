@@ -244,5 +244,13 @@ void kespCExportProgressWidget::showSuccessMessage()
 
 void kespCExportProgressWidget::showFailMessage()
 {
-    showMessage(tr("Export abgebrochen oder") + QStringLiteral("\n") + tr("Fehler beim Erstellen des Exportvideos."));
+    showFailMessage(QString());
+}
+
+void kespCExportProgressWidget::showFailMessage(const QString &cause)
+{
+    QString text = tr("Export abgebrochen oder") + QStringLiteral("\n") + tr("Fehler beim Erstellen des Exportvideos.");
+    if (!cause.isEmpty())
+        text += QStringLiteral("\n") + cause;
+    showMessage(text);
 }
