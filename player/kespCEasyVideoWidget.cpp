@@ -480,7 +480,7 @@ void kespCEasyVideoWidget::exportFailPopup()
     kespCLogService log;
     log.createMessage(kespILogService::WARNING, QStringLiteral("Export ohne Exportvideo beendet: ") + run->target);
     if (run->progress) {
-        run->progress->showFailMessage();
+        run->progress->showFailMessage(kespCStableExportService::failureCauseText(run->service->failureCause()));
         run->progress->show();
         run->progress->raise();
     }
