@@ -472,7 +472,7 @@ void kespCmpvController::handleMpvEvent(mpv_event* event)
         emit unhandledMpvEvent(int(event->event_id));
         break;
     case MPV_EVENT_FILE_LOADED:
-        m_filesOpening.remove(m_startedEntry);
+        emit fileLoaded(m_filesOpening.take(m_startedEntry));
         emit unhandledMpvEvent(int(event->event_id));
         break;
     case MPV_EVENT_END_FILE: {
@@ -595,8 +595,7 @@ QMap<QString, kespCmpvObject::PropertyHandler> kespCmpvObject::buildPropertyDisp
 {
     QMap<QString, PropertyHandler> map;
     map.insert(QStringLiteral("time-pos"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
-        self->m_currentPosition = ok && v.canConvert(QVariant::Double) ? secondsToMs(v.toDouble()) : -1000;
-        emit self->positionChanged(int(self->m_currentPosition));
+        self->reportPosition(ok && v.canConvert(QVariant::Double) ? secondsToMs(v.toDouble()) : -1000);
     });
     map.insert(QStringLiteral("duration"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
         self->m_totalTime = ok && v.canConvert(QVariant::Double) ? secondsToMs(v.toDouble()) : -1000;
@@ -694,6 +693,7 @@ kespCmpvObject::kespCmpvObject(QObject* owner, const QString& clientName) : QObj
     connect(m_ctrl, &kespCmpvController::unhandledMpvEvent, this, &kespCmpvObject::ctrl_unhandledMpvEvent,
             Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::loadFailed, this, &kespCmpvObject::ctrl_loadFailed, Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::fileLoaded, this, &kespCmpvObject::ctrl_fileLoaded, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::videoSizeChanged, this, &kespCmpvObject::ctrl_videoSizeChanged,
             Qt::QueuedConnection);
 
@@ -828,6 +828,9 @@ void kespCmpvObject::sendLoadFile(const QString& source, qint64 startPosition)
     m_totalTime = 0;
     m_currentFile = source;
     m_pendingStart = startPosition > 0 ? startPosition : -1;
+    // The old file's position is none of the new one's.
+    m_currentPosition = qMax<qint64>(startPosition, 0);
+    m_awaiting = Awaiting::File;
     emit ctrlCommand(QStringList{QStringLiteral("loadfile"), source});
 }
 
@@ -902,8 +905,10 @@ void kespCmpvObject::reinitPlayback()
 void kespCmpvObject::reinitPlayback(qint64 startPosition)
 {
     m_pendingStart = startPosition;
-    if (!m_currentFile.isEmpty())
+    if (!m_currentFile.isEmpty()) {
+        m_awaiting = Awaiting::File;
         emit ctrlCommand(QStringList{QStringLiteral("loadfile"), m_currentFile});
+    }
 }
 
 void kespCmpvObject::play()
@@ -959,6 +964,7 @@ void kespCmpvObject::setTimeSync(qint64 ms)
 {
     if (!m_ctrl)
         return;
+    awaitSeek(ms);
     const QVariantList params{QStringLiteral("seek"), double(ms) / 1000.0, QStringLiteral("absolute"),
                               QStringLiteral("exact")};
     // Handed to libmpv straight from this thread, so that it does not wait
@@ -974,7 +980,39 @@ void kespCmpvObject::seek(double amount, bool exact)
     QVariantList params{QStringLiteral("seek"), amount};
     if (exact)
         params.append(QStringLiteral("exact"));
+    awaitSeek(-1);
     emit ctrlCommand(params);
+}
+
+void kespCmpvObject::awaitSeek(qint64 target)
+{
+    // While a file is still opening, what it reports first is news already.
+    if (m_awaiting == Awaiting::File)
+        return;
+    m_awaiting = Awaiting::Seek;
+    m_seekTarget = target;
+    m_reportsLeftOut = 0;
+    // Where an exact seek lands, also for a paused video, whose report of
+    // the new place may come before the restart and be left out.
+    if (target >= 0)
+        m_currentPosition = target;
+}
+
+void kespCmpvObject::reportPosition(qint64 ms)
+{
+    if (m_awaiting == Awaiting::File)
+        return;
+    // Just loaded, libmpv may still report no position (-1000): nowhere to
+    // mark or seek from, and the old file's position is no longer true.
+    if (m_awaiting == Awaiting::FirstPosition && ms < 0)
+        return;
+    // A seek that libmpv does not restart from (refused) must not stop the
+    // position for good: after about two seconds of reports they count.
+    if (m_awaiting == Awaiting::Seek && ++m_reportsLeftOut <= 24)
+        return;
+    m_awaiting = Awaiting::Nothing;
+    m_currentPosition = ms;
+    emit positionChanged(int(ms));
 }
 
 void kespCmpvObject::stepForward()
@@ -1232,6 +1270,14 @@ void kespCmpvObject::ctrl_unhandledMpvEvent(int eventNumber)
     case MPV_EVENT_FILE_LOADED:
         emit playbackStarted();
         break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // Every report from now on is of the place the seek went to.
+        if (m_awaiting == Awaiting::Seek) {
+            m_awaiting = Awaiting::Nothing;
+            if (m_seekTarget >= 0)
+                emit positionChanged(int(m_currentPosition));
+        }
+        break;
     case MPV_EVENT_IDLE:
         emit playbackIdling();
         break;
@@ -1251,7 +1297,21 @@ void kespCmpvObject::ctrl_loadFailed(QString file, int error)
     m_currentFile.clear();
     m_totalTime = 0;
     m_pendingStart = -1;
+    m_awaiting = Awaiting::Nothing;
     emit playbackFailed(file);
+}
+
+void kespCmpvObject::ctrl_fileLoaded(QString file)
+{
+    // A file replaced while it opened still reports the old positions; an
+    // entry this facade did not name (empty) cannot be told apart.
+    if (m_awaiting != Awaiting::File || (!file.isEmpty() && file != m_currentFile))
+        return;
+    m_awaiting = Awaiting::FirstPosition;
+    // It starts at its beginning and goes to the start position once it
+    // can seek: the reports of the beginning would be a jump there and back.
+    if (m_pendingStart > 0)
+        awaitSeek(m_pendingStart);
 }
 
 void kespCmpvObject::ctrl_videoSizeChanged(QSize size)
@@ -1262,8 +1322,7 @@ void kespCmpvObject::ctrl_videoSizeChanged(QSize size)
 
 void kespCmpvObject::on_positionChanged(double position)
 {
-    m_currentPosition = secondsToMs(position);
-    emit positionChanged(int(m_currentPosition));
+    reportPosition(secondsToMs(position));
 }
 
 void kespCmpvObject::on_durationChanged(double duration)

@@ -147,6 +147,9 @@ signals:
     // libmpv could not open a file it was given by "loadfile" (not a video,
     // empty, unreadable); the file as given and libmpv's error number.
     void loadFailed(QString file, int error);
+    // libmpv has opened a file given by "loadfile" (empty when it was not
+    // given here); comes before the FILE_LOADED event's unhandledMpvEvent.
+    void fileLoaded(QString file);
 
 public slots:
     // Creates and initialises the client. A failure is logged as FATAL and
@@ -364,6 +367,7 @@ private slots:
     void ctrl_hookEvent(QString hookName, uint64_t selfId, uint64_t mpvId);
     void ctrl_unhandledMpvEvent(int eventNumber);
     void ctrl_loadFailed(QString file, int error);
+    void ctrl_fileLoaded(QString file);
     void ctrl_videoSizeChanged(QSize size);
 
     void on_positionChanged(double position);
@@ -378,6 +382,8 @@ private:
     static QMap<QString, PropertyHandler> buildPropertyDispatch();
     void loadSource(const QString& source, qint64 startPosition);
     void sendLoadFile(const QString& source, qint64 startPosition);
+    void awaitSeek(qint64 target);
+    void reportPosition(qint64 ms);
     uint64_t selfId() const { return uint64_t(reinterpret_cast<uintptr_t>(this)); }
 
     bool m_liveRecordingMode = false;
@@ -397,6 +403,15 @@ private:
     qint64 m_currentPosition = 0;
     qint64 m_totalTime = 0;
     qint64 m_pendingStart = -1;
+    // For a moment after a "loadfile" or a seek is sent, libmpv still
+    // reports the old file's or the old place's position; taken up, such a
+    // report would put the position back, and a mark or a step taken then
+    // would start from there. Reports are left out until the file has
+    // loaded and has a position, or libmpv restarts playback after the seek.
+    enum class Awaiting { Nothing, File, FirstPosition, Seek };
+    Awaiting m_awaiting = Awaiting::Nothing;
+    qint64 m_seekTarget = -1; // -1: a relative seek
+    int m_reportsLeftOut = 0;
     double m_playbackRate = 1.0;
     bool m_muted = false;
     bool m_seekable = false;

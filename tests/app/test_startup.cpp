@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSharedMemory>
 #include <QtEndian>
 
 #include <tuple>
@@ -25,6 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 // Child mode: "--child <events> [argument]" starts the application object
 // with the optional argument, posts the comma-separated file-open events
@@ -318,7 +322,8 @@ void TestStartup::singleInstance()
     QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 30000);
     QCOMPARE(third.state(), QProcess::Running);
     third.terminate();
-    if (!third.waitForFinished(5000)) {
+    // Ending tidily may take a loaded machine a while.
+    if (!third.waitForFinished(30000)) {
         third.kill();
         third.waitForFinished(5000);
     }
@@ -329,6 +334,28 @@ bool guardHeld()
 {
     kespCSingleApplication probe(kespCSingleApplication::applicationKey());
     return probe.isAnotherRunning();
+}
+
+// Who made the guard's segment and who attached last, for a failure text.
+QString guardHolder()
+{
+    const QString keyFile = QSharedMemory(kespCSingleApplication::generateKeyHash(
+                                              kespCSingleApplication::applicationKey(), "_sharedmemKey"))
+                                .nativeKey();
+    const key_t key = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    const int id = key == -1 ? -1 : ::shmget(key, 0, 0400);
+    shmid_ds info{};
+    if (id < 0 || ::shmctl(id, IPC_STAT, &info) != 0)
+        return QStringLiteral("no segment for ") + keyFile;
+    const auto named = [](pid_t pid) {
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray line = cmd.open(QIODevice::ReadOnly) ? cmd.readAll().replace('\0', ' ') : "(gone)";
+        return QStringLiteral("%1 %2").arg(pid).arg(QString::fromLocal8Bit(line));
+    };
+    return QStringLiteral("segment of %1, attached %2 times, last by %3")
+        .arg(named(info.shm_cpid))
+        .arg(info.shm_nattch)
+        .arg(named(info.shm_lpid));
 }
 
 // The real program without a file, its output kept, once it holds the guard.
@@ -416,7 +443,8 @@ void TestStartup::secondStartHandsOver()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, firstSays);
     QFETCH(QByteArray, secondSays);
-    QVERIFY(!guardHeld());
+    // The program of the row before has ended.
+    QTRY_VERIFY2_WITH_TIMEOUT(!guardHeld(), qPrintable(guardHolder()), 30000);
     const QString folder = kespTestRoot() + QStringLiteral("/zweiter start");
     QVERIFY(QDir().mkpath(folder));
     // "spiel" exists too: a name cut at its line break would find it.

@@ -151,6 +151,7 @@ class TestMainView : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void shortcutTable();
     void beforeAVideo();
     void ignoredPaths_data();
@@ -187,6 +188,10 @@ private:
     kespCEasyPlayerControlWidget* bar() const { return m_view->controlWidget(); }
     // The main window takes the keys (after a dialog or the separate window).
     bool mainWindowActive();
+    // What an earlier function may have left behind when it failed: exports,
+    // notices, the separate window, drawing, the board, another rate or
+    // ffmpeg. Once a video was opened, one is open again and paused at 2 s.
+    void restoreView();
     // Paused or playing at a position, with nothing marked or the start or
     // the whole scene (1 s) marked there.
     bool arrange(bool playing, qint64 at, int marks);
@@ -203,6 +208,7 @@ private:
                             bool byKey = true);
 
     QString m_clip;
+    bool m_videoOpened = false;
     // A video that is not this one: its drawings are not the scene's.
     kespCVideo m_otherVideo{QStringLiteral("/videos/anderes.mp4")};
     QMainWindow* m_window = nullptr;
@@ -240,11 +246,57 @@ void TestMainView::cleanupTestCase()
     delete m_dataModel;
 }
 
+void TestMainView::init()
+{
+    restoreView();
+}
+
+void TestMainView::restoreView()
+{
+    useFfmpegScript(QString(), QByteArray());
+    Bar::setOpenFileChooserForTesting(nullptr);
+    if (!m_window)
+        return;
+    // A running export is cancelled, a result page closed.
+    QElapsedTimer t;
+    t.start();
+    while ((m_view->runningExports() > 0 || visibleProgress()) && t.elapsed() < 60000) {
+        for (kespCExportProgressWidget* progress : visibleProgresses())
+            progress->reject();
+        QTest::qWait(50);
+    }
+    if (QWidget* notice = playerNotice())
+        notice->close();
+    if (m_view->player()->isPlayerSeparated())
+        QMetaObject::invokeMethod(m_view, "toggleBeamerMode");
+    if (m_view->isPaintModeOn())
+        QMetaObject::invokeMethod(m_view, "togglePaintMode");
+    if (m_view->isTacticsModeOn())
+        QMetaObject::invokeMethod(m_view, "toggleTacticsMode");
+    if (!model()->isSoundEnabled())
+        bar()->sound();
+    bar()->resetTagBorder();
+    if (m_videoOpened && !model()->isVideoSet()) {
+        m_view->playVideoFile(m_clip);
+        QVERIFY(waitPlaying(300));
+    }
+    // Normal speed: set while playing, as the slider takes it only then.
+    if (m_videoOpened && bar()->rateSlider()->value() != 4) {
+        QVERIFY(arrange(true, 2000, 0));
+        bar()->rateSlider()->setValue(4);
+        QTRY_COMPARE(model()->getPlaybackrate(), 1.0);
+    }
+    if (m_videoOpened)
+        QVERIFY(arrange(false, 2000, 0));
+    else
+        QVERIFY(mainWindowActive());
+}
+
 bool TestMainView::waitPlaying(qint64 beyond)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < 20000) {
         if (model()->getState() == Model::PLAYING && model()->getCurrentPlayBackTime() > beyond)
             return true;
         QTest::qWait(20);
@@ -315,6 +367,7 @@ void TestMainView::opensAndPlays()
     QVERIFY(QFile::copy(m_clip, upper));
     m_view->playVideoFile(upper);
     QVERIFY(waitPlaying(300));
+    m_videoOpened = true;
     QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(model()->getTotalTime() / 100, qint64(120));
     QTest::qWait(300);
@@ -323,9 +376,12 @@ void TestMainView::opensAndPlays()
 
 void TestMainView::spaceRightLeft()
 {
+    QVERIFY(arrange(true, 2000, 0));
     key(Qt::Key_Space);
     QCOMPARE(model()->getState(), Model::PAUSED);
-    QTest::qWait(300);
+    // Once the pause has reached libmpv the picture stands still.
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->player()->mpvObject()->getMpvPropertyVariant(QStringLiteral("pause")).toBool(),
+                             10000);
     const qint64 paused = model()->getAccuratePlaybackTime();
     QTest::qWait(400);
     QVERIFY(qAbs(model()->getAccuratePlaybackTime() - paused) < 50);
@@ -337,11 +393,13 @@ void TestMainView::spaceRightLeft()
     const qint64 before = model()->getCurrentPlayBackTime();
     key(Qt::Key_Right);
     QVERIFY(model()->getCurrentPlayBackTime() >= before + 4000);
-    QTRY_VERIFY_WITH_TIMEOUT(model()->getAccuratePlaybackTime() >= before + 3900, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->getAccuratePlaybackTime() >= before + 3900, 15000);
+    // The player's reports from before the seek do not take the time back.
     const qint64 ahead = model()->getCurrentPlayBackTime();
+    QVERIFY2(ahead >= before + 4000, qPrintable(QString::number(ahead - before)));
     key(Qt::Key_Left);
     QVERIFY(model()->getCurrentPlayBackTime() <= ahead - 3900);
-    QTRY_VERIFY_WITH_TIMEOUT(model()->getAccuratePlaybackTime() < ahead - 2500, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->getAccuratePlaybackTime() < ahead - 2500, 15000);
 
     // Up raises the rate while playing; Down brings it back.
     key(Qt::Key_Up);
@@ -352,9 +410,7 @@ void TestMainView::spaceRightLeft()
 
 void TestMainView::wheelScrubs()
 {
-    key(Qt::Key_Space); // paused
-    QTRY_COMPARE(model()->getState(), Model::PAUSED);
-    QTest::qWait(200);
+    QVERIFY(arrange(false, 2000, 0));
     const qint64 at = model()->getCurrentPlayBackTime();
     const QPoint p(m_view->width() / 2, m_view->height() / 3);
     const auto wheel = [&](Qt::KeyboardModifiers mods) {
@@ -379,23 +435,38 @@ bool TestMainView::mainWindowActive()
 
 bool TestMainView::arrange(bool playing, qint64 at, int marks)
 {
-    if (!mainWindowActive())
+    if (!mainWindowActive()) {
+        qWarning("arrange: the main window is not active");
         return false;
+    }
     bar()->resetTagBorder();
     if (model()->getState() == Model::STOPPED)
         bar()->play();
     if ((model()->getState() == Model::PLAYING) != playing)
         bar()->play();
+    // Until the player knows the length, a seek is refused.
+    QElapsedTimer t;
+    t.start();
+    while (model()->getTotalTime() <= 0 && t.elapsed() < 20000)
+        QTest::qWait(20);
     model()->setCurrentPlayBackTime(at);
-    if (playing && !waitPlaying(at))
+    if (playing && !waitPlaying(at)) {
+        qWarning("arrange: not playing beyond %lld (state %d, at %lld)", at, int(model()->getState()),
+                 model()->getCurrentPlayBackTime());
         return false;
+    }
     if (marks >= 1)
         bar()->setTagBorder();
     if (marks >= 2) {
         model()->setCurrentPlayBackTime(model()->getCurrentPlayBackTime() + 1000);
         bar()->setTagBorder();
     }
-    return int(bar()->getTagButtonState()) == marks && (model()->getState() == Model::PLAYING) == playing;
+    const bool arranged = int(bar()->getTagButtonState()) == marks
+                          && (model()->getState() == Model::PLAYING) == playing;
+    if (!arranged)
+        qWarning("arrange: marks %d (want %d), state %d, at %lld of %lld", int(bar()->getTagButtonState()), marks,
+                 int(model()->getState()), model()->getCurrentPlayBackTime(), model()->getTotalTime());
+    return arranged;
 }
 
 namespace {
@@ -481,13 +552,17 @@ void TestMainView::shortcutsByEffect()
                     exports.count()};
     };
     const Look before = look();
-    // The export dialog that E opens is answered with "no".
+    // The export dialog that E opens is answered with "no", whenever it
+    // has come up.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<kespCExportWidget*>(QApplication::activeModalWidget()))
+            dialog->close();
+    });
     if (effect == QLatin1String("export"))
-        QTimer::singleShot(300, [] {
-            if (QWidget* dialog = QApplication::activeModalWidget())
-                dialog->close();
-        });
+        answer.start(50);
     this->key(key, Qt::KeyboardModifiers(modifiers));
+    answer.stop();
     const Look after = look();
 
     const bool seeks = effect == QLatin1String("forward") || effect == QLatin1String("back");
@@ -537,8 +612,7 @@ void TestMainView::shortcutsByEffect()
 void TestMainView::drawing()
 {
     kespCmpvVideoWidget* container = m_view->player()->videoWidget();
-    key(Qt::Key_Space);
-    QVERIFY(waitPlaying(0));
+    QVERIFY(arrange(true, 2000, 0));
     // P while playing pauses first and draws on a still of the frame.
     key(Qt::Key_P);
     QVERIFY(m_view->isPaintModeOn());
@@ -595,8 +669,7 @@ void TestMainView::drawing()
 
 void TestMainView::tacticBoard()
 {
-    key(Qt::Key_Space);
-    QVERIFY(waitPlaying(0));
+    QVERIFY(arrange(true, 2000, 0));
     kespCTacticWidget* board = m_view->player()->getTacticWidget();
     QVERIFY(board);
     key(Qt::Key_T);
@@ -641,6 +714,8 @@ void TestMainView::openingClearsTheScene()
     const QString other = kespTestRoot() + QStringLiteral("/videos/") + QString::fromLatin1(QTest::currentDataTag())
                           .replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')) + QStringLiteral(".mp4");
     QVERIFY(QFile::copy(m_clip, other));
+    // The old video is 2 s or more in; the new one starts at 0.
+    QSignalSpy times(model(), &Model::updateTime);
     if (road == QLatin1String("path")) {
         m_view->playVideoFile(other);
     } else {
@@ -655,12 +730,18 @@ void TestMainView::openingClearsTheScene()
     QCOMPARE(bar()->loopRange(), qMakePair(qint64(-1), qint64(-1)));
     QVERIFY(!bar()->isLooping());
     QVERIFY(waitPlaying(300));
+    // Not even for a moment the old video's time, nor none at all.
+    for (const QList<QVariant>& args : times) {
+        const qint64 t = args.at(0).toLongLong();
+        QVERIFY2(t >= 0 && t < 2000, qPrintable(QString::number(t)));
+    }
     QSignalSpy exports(bar(), &Bar::exportSzeneSignal);
     key(Qt::Key_E);
     QCOMPARE(exports.count(), 0);
     // One Return marks a start in the new video, not the end of a scene.
     key(Qt::Key_Return);
     QCOMPARE(bar()->getTagButtonState(), Bar::TAG_START);
+    QVERIFY2(bar()->loopRange().first < 2000, qPrintable(QString::number(bar()->loopRange().first)));
     bar()->resetTagBorder();
 }
 
@@ -753,11 +834,15 @@ qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QS
 {
     qint64 expected = -1;
     bool seen = false;
-    QTimer::singleShot(300, [&] {
+    // Answered once it has come up (a loaded machine takes its time to
+    // make and show it); the timer goes with this call.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<kespCExportWidget*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible() || !dialog->focusWidget() || seen)
             return;
         seen = true;
+        answer.stop();
         QWidget* field = dialog->focusWidget();
         QTest::keyClicks(field, name);
         expected = dialog->updateExportVideoTime();
@@ -767,11 +852,16 @@ qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QS
         }
         QTest::keyClick(field, accept ? Qt::Key_Return : Qt::Key_Escape);
     });
-    // Whatever happens, no dialog stays open.
-    QTimer::singleShot(20000, [] {
+    answer.start(50);
+    // Whatever happens, no dialog stays open (and none of a later call is
+    // closed by this one).
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, [] {
         if (QWidget* w = QApplication::activeModalWidget(); qobject_cast<kespCExportWidget*>(w))
             w->close();
     });
+    giveUp.start(60000);
     // Without the key: the slot it is bound to, where the main window cannot
     // be made active again by the test (another window took the focus).
     if (byKey)

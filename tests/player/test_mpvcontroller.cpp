@@ -298,6 +298,7 @@ void TestMpvController::failedLoadsByEntry()
     // the board hides the picture) played. The events are made here; libmpv's
     // own for these loads wait in the queue, which this test never runs.
     QSignalSpy failed(m_ctrl, &kespCmpvController::loadFailed);
+    QSignalSpy loaded(m_ctrl, &kespCmpvController::fileLoaded);
     const auto load = [this](const QString& file) {
         return m_ctrl->command(QStringList{QStringLiteral("loadfile"), file})
             .toMap()
@@ -339,6 +340,10 @@ void TestMpvController::failedLoadsByEntry()
     const qint64 played = load(folder + QStringLiteral("spiel.mp4"));
     started(played);
     opened();
+    // The file that opened is named, so that the facade can tell it from
+    // one it has replaced meanwhile.
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().at(0).toString(), folder + QStringLiteral("spiel.mp4"));
     ended(played, MPV_END_FILE_REASON_ERROR, MPV_ERROR_VO_INIT_FAILED);
     const qint64 finished = load(folder + QStringLiteral("spiel.mp4"));
     started(finished);

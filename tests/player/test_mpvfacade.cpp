@@ -41,6 +41,8 @@ private slots:
     void seekRangeCheck_data();
     void seekRangeCheck();
     void pendingStartSoughtOnce();
+    void staleReportsLeftOut_data();
+    void staleReportsLeftOut();
     void loadVideoRules();
     void refusesMissingFiles();
     void urlOpen_data();
@@ -257,6 +259,85 @@ void TestMpvFacade::pendingStartSoughtOnce()
     feed("seekable", true);
     QCOMPARE(seekable.count(), 1);
     QCOMPARE(g_refusedSeeks, 1);
+}
+
+void TestMpvFacade::staleReportsLeftOut_data()
+{
+    // Steps: "pos <s>" a report of libmpv, "none" a report of no position,
+    // "seek <ms>", "load <name>[ <start ms>]" (a "loadfile"), "loaded <name>"
+    // (libmpv has opened it), "seekable", "restart" (playback restarts after
+    // a seek). Then the positions handed on and the position at the end.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("handedOn");
+    QTest::addColumn<qint64>("last");
+    QTest::newRow("seek while playing")
+        << QStringList{"pos 5.0", "seek 2000", "pos 5.08", "pos 5.16", "restart", "pos 2.04"}
+        << QList<int>{5000, 2000, 2040} << qint64(2040);
+    QTest::newRow("seek while paused, landed before the restart")
+        << QStringList{"pos 5.0", "seek 2000", "pos 2.0", "restart"} << QList<int>{5000, 2000} << qint64(2000);
+    QTest::newRow("two seeks, one restart")
+        << QStringList{"pos 5.0", "seek 2000", "pos 5.08", "seek 7000", "pos 2.0", "restart", "pos 7.04"}
+        << QList<int>{5000, 7000, 7040} << qint64(7040);
+    QStringList refused{"pos 5.0", "seek 2000"};
+    for (int i = 1; i <= 25; ++i)
+        refused << QStringLiteral("pos %1").arg(5.0 + i * 0.08);
+    QTest::newRow("seek never restarted: after 24 reports they count again")
+        << refused << QList<int>{5000, 7000} << qint64(7000);
+    QTest::newRow("another file")
+        << QStringList{"pos 3.0", "load b", "pos 3.08", "none", "loaded b", "none", "pos 0.04"}
+        << QList<int>{3000, 40} << qint64(40);
+    QTest::newRow("a file replaced while it opens")
+        << QStringList{"pos 3.0", "load a", "load b", "loaded a", "pos 0.5", "loaded b", "pos 0.04"}
+        << QList<int>{3000, 40} << qint64(40);
+    QTest::newRow("another file at a start position")
+        << QStringList{"pos 1.0", "load b 3000", "pos 1.08", "loaded b", "pos 0.0", "seekable", "pos 0.04",
+                       "restart", "pos 3.04"}
+        << QList<int>{1000, 3000, 3040} << qint64(3040);
+}
+
+void TestMpvFacade::staleReportsLeftOut()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, handedOn);
+    QFETCH(qint64, last);
+    // libmpv's own news of the files made here must not come in between.
+    disconnect(m_cmpv->controller(), nullptr, m_cmpv, nullptr);
+    QHash<QString, QString> files;
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+        QFile f(files.value(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    feed("duration", 12.0);
+    QSignalSpy positions(m_cmpv, &kespCmpvObject::positionChanged);
+    for (const QString& step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const QString what = words.first();
+        if (what == QLatin1String("pos"))
+            feed("time-pos", words.at(1).toDouble());
+        else if (what == QLatin1String("none"))
+            feed("time-pos", kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE));
+        else if (what == QLatin1String("seek"))
+            m_cmpv->setTime(words.at(1).toLongLong());
+        else if (what == QLatin1String("load"))
+            m_cmpv->loadVideo(files.value(words.at(1)), words.size() > 2 ? words.at(2).toLongLong() : -1);
+        else if (what == QLatin1String("loaded"))
+            QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_fileLoaded", Qt::DirectConnection,
+                                              Q_ARG(QString, files.value(words.at(1)))));
+        else if (what == QLatin1String("seekable"))
+            feed("seekable", true);
+        else if (what == QLatin1String("restart"))
+            QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection,
+                                              Q_ARG(int, int(MPV_EVENT_PLAYBACK_RESTART))));
+        else
+            QFAIL(qPrintable(step));
+    }
+    QList<int> got;
+    for (const QList<QVariant>& args : positions)
+        got << args.at(0).toInt();
+    QCOMPARE(got, handedOn);
+    QCOMPARE(m_cmpv->getCurrentPlayBackTime(), last);
 }
 
 void TestMpvFacade::loadVideoRules()
