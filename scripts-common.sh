@@ -2,7 +2,7 @@
 # and builds the project into build/.
 KESP_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev
  libmpv-dev ffmpeg xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl1 dbus-daemon dbus-x11
- fonts-dejavu-core fonts-inconsolata fonts-liberation fontconfig librsvg2-bin"
+ fonts-dejavu-core fonts-inconsolata fonts-liberation fontconfig librsvg2-bin qttranslations5-l10n"
 
 kesp_install_missing() {
   local missing=""

@@ -4,19 +4,21 @@
 #include <QFileInfo>
 
 namespace {
-// How often a cancellable wait looks at its flag.
+// How often a wait looks at the cancel flags.
 constexpr int CANCEL_POLL_MS = 50;
 
+// Raised from a signal handler, so a lock-free atomic and nothing else.
+std::atomic<bool> childrenStopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a signal handler");
+
 // Waits for the end within timeoutMs (-1: no bound), or until the cancel flag
-// rises. True when the child ended by itself.
+// or the stop of all children rises. True when the child ended by itself.
 bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cancel, bool* cancelled)
 {
-    if (!cancel)
-        return process.waitForFinished(timeoutMs);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (cancel->load()) {
+        if ((cancel && cancel->load()) || childrenStopped.load()) {
             *cancelled = true;
             return false;
         }
@@ -33,6 +35,16 @@ bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cance
 }
 }
 
+void kespStopChildProcesses()
+{
+    childrenStopped.store(true);
+}
+
+bool kespChildProcessesStopped()
+{
+    return childrenStopped.load();
+}
+
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     return kespRunProcess(program, arguments, timeoutMs, kespCProcessChannels());
@@ -44,6 +56,10 @@ kespCProcessResult kespRunProcess(const QString& program, const QStringList& arg
     kespCProcessResult result;
     if (program.isEmpty())
         return result;
+    if (childrenStopped.load()) {
+        result.cancelled = true;
+        return result;
+    }
     QProcess process;
     if (!channels.standardOutputFile.isEmpty())
         process.setStandardOutputFile(channels.standardOutputFile, QIODevice::Truncate);

@@ -43,6 +43,11 @@ kespCProcessResult kespRunProcess(const QString& program, const QStringList& arg
 kespCProcessResult kespRunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
                                   const kespCProcessChannels& channels);
 
+// The program is ending: every child run of this process is killed and
+// reaped at once, and none starts any more. Safe in a signal handler.
+void kespStopChildProcesses();
+bool kespChildProcessesStopped();
+
 // ok() and the expected output file exists and is not empty.
 bool kespProcessMadeFile(const kespCProcessResult& result, const QString& outputFile);
 

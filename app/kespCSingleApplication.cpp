@@ -3,6 +3,7 @@
 #include "kespCLogService.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <unistd.h>
 
@@ -30,11 +31,32 @@ kespCSingleApplication::kespCSingleApplication(const QString& key)
     // any more; attaching and detaching once removes it.
     acquireLock();
     {
+        const bool madeKeyFile = ensureKeyFile();
         QSharedMemory fix(m_sharedmemKey);
         if (fix.attach(QSharedMemory::ReadWrite))
             fix.detach();
+        else if (madeKeyFile)
+            QFile::remove(m_sharedMem.nativeKey());
     }
     releaseLock();
+}
+
+bool kespCSingleApplication::ensureKeyFile()
+{
+    // The system key of a segment is made from the inode of its key file.
+    // Without the file, an attach reports "not found" without looking, and
+    // the create that follows makes a file whose reused inode can lead to
+    // the segment of a run killed long ago, whose key file went with its
+    // temporary folder: the create then fails, and the guard with it. With
+    // the file there, the check meets such a segment and removes it.
+    const QString keyFile = m_sharedMem.nativeKey();
+    if (keyFile.isEmpty() || QFile::exists(keyFile))
+        return false;
+    QFile file(keyFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.close();
+    return true;
 }
 
 kespCSingleApplication::~kespCSingleApplication()
@@ -61,13 +83,20 @@ bool kespCSingleApplication::isAnotherRunning()
     if (m_sharedMem.isAttached())
         return false;
     acquireLock();
-    const bool running = checkRunning();
+    bool madeKeyFile = false;
+    const bool running = checkRunning(&madeKeyFile);
+    // A file made only to look leaves no trace.
+    if (madeKeyFile && !running && !m_sharedMem.isAttached())
+        QFile::remove(m_sharedMem.nativeKey());
     releaseLock();
     return running;
 }
 
-bool kespCSingleApplication::checkRunning()
+bool kespCSingleApplication::checkRunning(bool* madeKeyFile)
 {
+    const bool made = ensureKeyFile();
+    if (madeKeyFile)
+        *madeKeyFile = made;
     bool isRunning = m_sharedMem.attach(QSharedMemory::ReadWrite);
     const QSharedMemory::SharedMemoryError error = m_sharedMem.error();
     const QString errorText = m_sharedMem.errorString();
@@ -98,12 +127,24 @@ bool kespCSingleApplication::tryToRun()
     // Check and create under one hold of the semaphore: a second start at
     // the same moment waits for it and then finds the segment.
     acquireLock();
-    if (checkRunning()) {
-        releaseLock();
-        return false;
+    bool created = false;
+    QString errorText;
+    // Each round can meet one left segment (see ensureKeyFile), which the
+    // next check removes; a few rounds are plenty.
+    for (int round = 0; round < 8 && !created; ++round) {
+        if (checkRunning()) {
+            releaseLock();
+            return false;
+        }
+        // The check may have removed the key file with a left segment; the
+        // create must use a file that outlives its failure, so that the next
+        // check meets the very segment it met.
+        ensureKeyFile();
+        created = m_sharedMem.create(8, QSharedMemory::ReadWrite);
+        errorText = m_sharedMem.errorString();
+        if (!created && m_sharedMem.error() != QSharedMemory::AlreadyExists)
+            break;
     }
-    const bool created = m_sharedMem.create(8, QSharedMemory::ReadWrite);
-    const QString errorText = m_sharedMem.errorString();
     releaseLock();
     if (created)
         return true;

@@ -17,6 +17,10 @@ public:
     bool isAnotherRunning();
     bool tryToRun();
     void release();
+    // After tryToRun(): this process holds the marker, so no other run of the
+    // application exists. A guard that could not work lets the program
+    // start, but then says nothing about other runs.
+    bool holdsGuard() const { return m_sharedMem.isAttached(); }
 
     // The application identifier main() passes: reverse-domain text plus the
     // user id, so that two users of one machine do not block each other.
@@ -27,8 +31,11 @@ public:
 private:
     void acquireLock();
     void releaseLock();
-    // isAnotherRunning() for a caller that holds the semaphore.
-    bool checkRunning();
+    // isAnotherRunning() for a caller that holds the semaphore; tells
+    // whether it made the key file (see ensureKeyFile).
+    bool checkRunning(bool* madeKeyFile = nullptr);
+    // Makes the segment's key file when it is missing; true when it made it.
+    bool ensureKeyFile();
 
     const QString m_key;
     const QString m_memLockKey;

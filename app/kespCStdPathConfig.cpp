@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -135,6 +136,25 @@ bool kespCStdTempFolderConfig::ensureFolder(const QString& path)
     // folder of someone else there (also the fallback place, whose name
     // anyone can guess) is never written into.
     return isOwnFolder(folder) && isTrustedParent(QFileInfo(folder).path());
+}
+
+QStringList kespCStdTempFolderConfig::removeLeftRunFolders(const QString& workFolder)
+{
+    // The names QTemporaryDir gives the run folders of the export service
+    // and the animation renderer.
+    static const QRegularExpression runFolder(QStringLiteral("^(export|animation)-[A-Za-z0-9]{6}$"));
+    QStringList removed;
+    if (!isOwnFolder(workFolder))
+        return removed;
+    const QStringList names = QDir(workFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                         QDir::Name);
+    for (const QString& name : names) {
+        const QString path = workFolder + QLatin1Char('/') + name;
+        // removeRecursively() removes links inside without following them.
+        if (runFolder.match(name).hasMatch() && isOwnFolder(path) && QDir(path).removeRecursively())
+            removed << name;
+    }
+    return removed;
 }
 
 kespCStdTempFolderConfig::kespCStdTempFolderConfig()

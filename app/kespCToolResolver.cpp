@@ -1,9 +1,12 @@
 #include "kespCToolResolver.h"
 
+#include "kespCProcess.h"
 #include "kespIConstants.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -17,6 +20,7 @@ QString cachedFfprobe;
 QString cachedRegularFont;
 QString cachedMonoFont;
 int cachedGpl = -1;
+QHash<QString, int> cachedEncoders; // by program file and its time of change
 
 QString besideExecutable(const QString& relative)
 {
@@ -150,4 +154,64 @@ void kespCToolResolver::resetCache()
     cachedRegularFont = QString();
     cachedMonoFont = QString();
     cachedGpl = -1;
+    cachedEncoders.clear();
+}
+
+QString kespCToolResolver::encodingFfmpeg()
+{
+    return resolveEncodingProgram("KESP_FFMPEG", FFMPEG_GPL_EXE, ffmpeg());
+}
+
+QString kespCToolResolver::resolveEncodingProgram(const char* envName, const QString& gplRelative,
+                                                  const QString& plainProgram)
+{
+    if (!qEnvironmentVariableIsEmpty(envName))
+        return qEnvironmentVariable(envName);
+    const QString gpl = besideExecutable(gplRelative);
+    if (isUsableFile(gpl) && QFileInfo(gpl).isExecutable())
+        return QFileInfo(gpl).absoluteFilePath();
+    return plainProgram;
+}
+
+kespCToolResolver::H264Encoder kespCToolResolver::h264EncoderIn(const QByteArray& encoderList)
+{
+    // Lines read " V....D libx264   libx264 H.264 ...": flags, then the name.
+    bool x264 = false;
+    bool openh264 = false;
+    for (const QByteArray& line : encoderList.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || !fields.at(0).startsWith('V'))
+            continue;
+        x264 = x264 || fields.at(1) == "libx264";
+        openh264 = openh264 || fields.at(1) == "libopenh264";
+    }
+    return x264 ? Libx264 : openh264 ? Libopenh264 : NoH264Encoder;
+}
+
+kespCToolResolver::H264Encoder kespCToolResolver::h264Encoder(const QString& program, int boundMs,
+                                                              const std::atomic<bool>* cancel)
+{
+    const QFileInfo file(program);
+    if (program.isEmpty() || !file.isFile() || !file.isExecutable())
+        return H264EncoderUnknown;
+    const QString key = file.absoluteFilePath() + QLatin1Char('|')
+                        + QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
+                        + QString::number(file.size());
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto known = cachedEncoders.constFind(key);
+        if (known != cachedEncoders.constEnd())
+            return H264Encoder(known.value());
+    }
+    kespCProcessChannels channels;
+    channels.standardErrorFile = QProcess::nullDevice();
+    channels.cancel = cancel;
+    const kespCProcessResult result =
+        kespRunProcess(program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, boundMs, channels);
+    if (!result.ok())
+        return H264EncoderUnknown;
+    const H264Encoder encoder = h264EncoderIn(result.standardOutput);
+    QMutexLocker lock(&cacheMutex);
+    cachedEncoders.insert(key, encoder);
+    return encoder;
 }

@@ -1,7 +1,10 @@
 #ifndef KESPCTOOLRESOLVER_H
 #define KESPCTOOLRESOLVER_H
 
+#include <QByteArray>
 #include <QString>
+
+#include <atomic>
 
 // Finds the external programs and font files the application runs with.
 // Order for a program: environment override (KESP_FFMPEG / KESP_FFPROBE),
@@ -16,6 +19,22 @@ public:
     // True when the ffmpeg_gpl file beside the executable exists, or when the
     // resolved ffmpeg offers the libx264 encoder (asked once, cached).
     static bool isGplBuild();
+
+    // The ffmpeg that exports: the environment override, else the GPL build
+    // beside the executable when there is one, else ffmpeg().
+    static QString encodingFfmpeg();
+    // The same rule for a GPL build at gplRelative beside the executable,
+    // with plainProgram where there is none (tests use folders of their own).
+    static QString resolveEncodingProgram(const char* envName, const QString& gplRelative, const QString& plainProgram);
+
+    // The H.264 encoder an ffmpeg offers, libx264 before libopenh264.
+    enum H264Encoder { H264EncoderUnknown = -1, NoH264Encoder = 0, Libx264, Libopenh264 };
+    // Asks program for its encoders, once per program file (a changed file
+    // is asked again). Unknown when it did not answer within boundMs, failed,
+    // or the cancel flag rose; such an answer is not kept.
+    static H264Encoder h264Encoder(const QString& program, int boundMs, const std::atomic<bool>* cancel = nullptr);
+    // The encoder named in the text "ffmpeg -encoders" prints.
+    static H264Encoder h264EncoderIn(const QByteArray& encoderList);
 
     // Font files for ffmpeg's text filter: the file beside the executable,
     // the installed data folder, fc-match for the family, then DejaVu.

@@ -2,6 +2,7 @@
 #define KESPIPATHCONFIG_H
 
 #include <QString>
+#include <QStringList>
 
 // The folders and files the application keeps for itself, each named by a
 // singleton. The singletons compute paths only; they never create anything.
@@ -57,6 +58,12 @@ public:
     static bool ensureFolder(const QString& path);
     // The path rule above, for a given temporary location.
     static QString choosePath(const QString& tempLocation);
+    // Removes the folders of their own that exports ("export-XXXXXX") and
+    // animation renders ("animation-XXXXXX") make in the work folder, with
+    // what is in them; everything else there stays. Only for a process that
+    // knows no other run can be using them (it holds the single-instance
+    // guard). Returns the names removed.
+    static QStringList removeLeftRunFolders(const QString& workFolder);
 };
 
 // data location + "/drawings"

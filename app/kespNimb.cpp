@@ -1,11 +1,14 @@
 #include "kespNimb.h"
 
 #include "kespCConfigLoader.h"
+#include "kespCEndSignals.h"
 #include "kespCEasyController.h"
 #include "kespCEasyDataModel.h"
 #include "kespCLogService.h"
+#include "kespCMessageBox.h"
 #include "kespCNimbConfig.h"
 #include "kespCNimbConfigLoader.h"
+#include "kespCProcess.h"
 #include "kespCSafePaths.h"
 #include "kespCSingleApplication.h"
 #include "kespCEasyVideoWidget.h"
@@ -13,8 +16,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMainWindow>
@@ -22,14 +28,55 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
+#include <QtEndian>
 
 #include <clocale>
 
 namespace {
 int startupPumpMs = 500;
 void (*startupPumpHook)() = nullptr;
+bool soleInstance = false;
 // A path is short; anything longer is not from our second start.
 const int handOverLimit = 64 * 1024;
+const int handOverHeader = 4;
+
+// The file choosers are children of our dialogs and would take over their
+// style sheets (dark blue text on a transparent, so black, window; button
+// labels in the colour of the button): their own sheet puts Qt's plain look
+// back, which wins over anything inherited.
+const char fileDialogSheet[] =
+    "QFileDialog {border: none;}"
+    "QWidget {background-color: palette(window); color: palette(window-text); border-radius: 0px;}"
+    "QAbstractItemView, QComboBox, QLineEdit {background-color: palette(base); color: palette(text);}"
+    "QAbstractItemView::item:selected {background-color: palette(highlight); color: palette(highlighted-text);}"
+    "QLineEdit {border: 1px solid palette(mid); padding: 1px;}"
+    "QPushButton {background-color: palette(button); color: palette(button-text); border: 1px solid palette(mid);"
+    " border-radius: 3px; padding: 4px 12px;}"
+    "QPushButton:hover {background-color: palette(light);}"
+    "QPushButton:pressed {background-color: palette(midlight); border: 1px solid palette(dark);}"
+    "QPushButton:disabled {background-color: palette(button); color: palette(mid); border: 1px solid palette(midlight);}";
+
+// Qt's own dialogs (the file choosers) speak German like the rest.
+void installQtTranslations(QCoreApplication* app)
+{
+    auto* translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_de"), folder)) {
+        app->installTranslator(translator);
+        return;
+    }
+    delete translator;
+    kespCLogService log;
+    log.createMessage(kespILogService::WARNING,
+                      QStringLiteral("Deutsche Qt-Übersetzungen fehlen (qtbase_de in ") + folder
+                          + QStringLiteral("), Qt-Dialoge erscheinen englisch"));
+}
+}
+
+void kespNimb::setSoleInstance(bool sole)
+{
+    soleInstance = sole;
 }
 
 void kespNimb::setStartupPumpHook(void (*hook)())
@@ -49,10 +96,19 @@ kespNimb::kespNimb(int& argc, char** argv)
     // refuses to create a context unless numbers use the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    // From here a logout or Ctrl+C ends the program tidily; during start-up
+    // it only cuts start-up short.
+    m_endSignals = new kespCEndSignals(this);
+    connect(m_endSignals, &kespCEndSignals::endRequested, this, &kespNimb::endBySignal);
+
     setOrganizationName(QStringLiteral("velmora"));
     setApplicationName(QStringLiteral("kespOrbel"));
     setApplicationDisplayName(QStringLiteral("kespOrbel"));
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(2).arg(6).arg(29));
+    installQtTranslations(this);
+    // Sees every object's events: file choosers get their readable look, and
+    // the main window's close ends the program.
+    installEventFilter(this);
 
     // Before the pump, so that a file a second start sends meanwhile waits
     // as a file-open event would.
@@ -76,14 +132,20 @@ kespNimb::kespNimb(int& argc, char** argv)
     m_dataModel->setNimbConfig(nimbLoader.getNimbConfig());
 
     maintainTemDir();
+    if (soleInstance)
+        removeLeftWorkFolders();
 
     // File-open events delivered now are only stored: the view comes later.
-    QElapsedTimer pump;
-    pump.start();
+    // The loop sleeps until an event or the end of the pump comes.
     if (startupPumpHook)
         startupPumpHook();
-    while (pump.elapsed() < startupPumpMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, startupPumpMs);
+    if (!m_ending) {
+        QEventLoop pump;
+        QTimer::singleShot(startupPumpMs, &pump, &QEventLoop::quit);
+        pump.exec();
+    }
+    if (m_ending)
+        return;
 
     const kespIConstants::KESPSPORTS sport = getKespSports();
     m_mainVideoView = new kespCEasyVideoWidget(sport, m_dataModel, m_controller, m_mainWindow);
@@ -137,6 +199,53 @@ void kespNimb::openPendingFile()
     m_pendingFile.clear();
     m_handedFile = file;
     m_mainVideoView->playVideoFile(file);
+}
+
+void kespNimb::endBySignal(int signalNumber)
+{
+    kespCLogService log;
+    log.createMessage(kespILogService::INFO, QStringLiteral("Signal %1: Programm wird beendet").arg(signalNumber));
+    endProgram();
+}
+
+void kespNimb::endProgram()
+{
+    m_ending = true;
+    // Whatever child runs now is not waited for; a frame grab that holds the
+    // window up ends at once.
+    kespStopChildProcesses();
+    closeAllWindows();
+    quit();
+}
+
+bool kespNimb::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Show) {
+        auto* chooser = qobject_cast<QFileDialog*>(watched);
+        if (chooser && chooser->styleSheet().isEmpty())
+            chooser->setStyleSheet(QString::fromLatin1(fileDialogSheet));
+    }
+    // After the close has been handled: a window that stays open (an
+    // export's outcome) would keep the program running without its window.
+    if (watched == m_mainWindow && e->type() == QEvent::Close) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_mainWindow && !m_mainWindow->isVisible() && !m_ending)
+                endProgram();
+        });
+    }
+    return QApplication::eventFilter(watched, e);
+}
+
+void kespNimb::removeLeftWorkFolders()
+{
+    // This process holds the guard: no other run can still work in them.
+    const QStringList removed =
+        kespCStdTempFolderConfig::removeLeftRunFolders(kespCStdTempFolderConfig::getInstance()->getPath());
+    if (removed.isEmpty())
+        return;
+    kespCLogService log;
+    log.createMessage(kespILogService::INFO,
+                      QStringLiteral("Arbeitsordner früherer Läufe entfernt: ") + removed.join(QStringLiteral(", ")));
 }
 
 void kespNimb::closeDown()
@@ -248,7 +357,7 @@ bool kespNimb::handOverToRunningInstance(const QString& argument, int waitMs)
         }
         QThread::msleep(100);
     }
-    socket.write(local.toUtf8() + '\n');
+    socket.write(handOverMessage(local));
     bool sent = socket.waitForBytesWritten(2000);
     while (sent && socket.bytesToWrite() > 0)
         sent = socket.waitForBytesWritten(2000);
@@ -261,42 +370,84 @@ bool kespNimb::handOverToRunningInstance(const QString& argument, int waitMs)
     return sent;
 }
 
+QByteArray kespNimb::handOverMessage(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray message(handOverHeader, '\0');
+    qToBigEndian<quint32>(quint32(name.size()), message.data());
+    return message + name;
+}
+
+QString kespNimb::pathOfHandOverMessage(const QByteArray& message)
+{
+    if (message.size() < handOverHeader)
+        return QString();
+    const quint32 length = qFromBigEndian<quint32>(message.constData());
+    if (length == 0 || length > quint32(handOverLimit) || quint32(message.size() - handOverHeader) != length)
+        return QString();
+    return QFile::decodeName(message.mid(handOverHeader));
+}
+
 void kespNimb::slotConnectionEstablished()
 {
     if (!m_localServer)
         return;
     while (QLocalSocket* connection = m_localServer->nextPendingConnection()) {
-        // The sender writes one line and goes; a connection that says
+        // The sender writes one message and goes; a connection that says
         // nothing for long, or too much, is dropped.
         auto* buffer = new QByteArray();
         connect(connection, &QObject::destroyed, this, [buffer] { delete buffer; });
-        QTimer::singleShot(5000, connection, &QLocalSocket::abort);
+        QTimer::singleShot(handOverTimeoutMs, connection, &QLocalSocket::abort);
         connect(connection, &QLocalSocket::readyRead, this, [connection, buffer] {
             buffer->append(connection->readAll());
-            if (buffer->size() > handOverLimit) {
-                buffer->clear();
+            if (buffer->size() > handOverHeader + handOverLimit)
                 connection->abort();
-            }
         });
         connect(connection, &QLocalSocket::disconnected, this, [this, connection, buffer] {
             buffer->append(connection->readAll());
-            const QByteArray data = buffer->size() > handOverLimit ? QByteArray() : *buffer;
             connection->deleteLater();
-            takeHandedOverFile(data);
+            takeHandedOverFile(*buffer);
         });
     }
 }
 
 void kespNimb::takeHandedOverFile(const QByteArray& data)
 {
-    const int end = data.indexOf('\n');
-    if (end <= 0)
+    if (data.isEmpty())
         return;
-    const QString path = QString::fromUtf8(data.left(end));
     kespCLogService log;
+    const QString path = pathOfHandOverMessage(data);
+    if (path.isEmpty()) {
+        // Cut short, or not from our second start: no part of it is a path.
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Nachricht eines zweiten Starts nicht lesbar, verworfen (%1 Bytes)")
+                              .arg(data.size()));
+        return;
+    }
+    if (!kespCEasyVideoWidget::acceptsVideoFile(path)) {
+        refuseHandedOverFile(path);
+        return;
+    }
     log.createMessage(kespILogService::INFO, QStringLiteral("Datei von einem zweiten Start: ") + path);
     // The same road as the desktop's open-file event; posted, so that it
     // also waits for the view while start-up runs.
     QCoreApplication::postEvent(this, new QFileOpenEvent(path));
     emit showUp();
+}
+
+void kespNimb::refuseHandedOverFile(const QString& path)
+{
+    kespCLogService log;
+    log.createMessage(kespILogService::WARNING, QStringLiteral("Datei von einem zweiten Start nicht geöffnet: ") + path);
+    // The user started the program with the file and waits for it: the
+    // window tells why nothing opens.
+    const QString text = tr("Die Datei \u201E%1\u201C wurde nicht geöffnet.\n"
+                            "Geöffnet werden MP4-, MOV-, AVI- und MTS-Videos.")
+                             .arg(QFileInfo(path).fileName());
+    auto* box = new kespCMessageBox(kespIConstants::MESSAGE_NOTICE, text, m_mainWindow);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("refusedSecondStartFile"));
+    emit showUp();
+    box->show();
+    box->raise();
 }

@@ -7,6 +7,7 @@
 #include "kespIConstants.h"
 
 class QLocalServer;
+class kespCEndSignals;
 class kespCEasyController;
 class kespCEasyDataModel;
 class kespCNimbConfig;
@@ -24,10 +25,22 @@ public:
     ~kespNimb() override;
 
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     // After the event loop: tears down the main window with the view and
-    // the player, and stops listening for second starts.
+    // the player (a running export is cancelled, its child killed), and
+    // stops listening for second starts.
     void closeDown();
+    // The program is ending: closing the main window, SIGTERM, SIGINT or
+    // SIGHUP asked for it. main() then runs no event loop any more.
+    bool isEnding() const { return m_ending; }
+    // Ends the program as closing its window does: every window closes (a
+    // running export's progress window cancels it) and the event loop ends.
+    void endProgram();
+
+    // main() says so when this process holds the single-instance guard:
+    // only then may start-up remove the work folders of earlier runs.
+    static void setSoleInstance(bool sole);
     kespCEasyVideoWidget* mainVideoView() const { return m_mainVideoView; }
 
     // Makes sure the work folder exists.
@@ -58,6 +71,15 @@ public:
     // argument (made a local absolute path; it must exist). False when there
     // was nothing to send or no running instance took it (after waitMs).
     static bool handOverToRunningInstance(const QString& argument, int waitMs = 5000);
+    // One hand-over message: the path's length in bytes (4 bytes, big
+    // endian), then the path in the file system's encoding. Any name a
+    // file system allows, line breaks too, arrives as it was.
+    static QByteArray handOverMessage(const QString& path);
+    // The path in a whole message; empty for anything else (cut short,
+    // longer than announced, empty, too long).
+    static QString pathOfHandOverMessage(const QByteArray& message);
+    // How long a second start may take to say what it has to say.
+    static const int handOverTimeoutMs = 5000;
 
     // Mainly for tests: how long the start-up event pump runs (default 500).
     static void setStartupPumpMs(int ms);
@@ -71,6 +93,11 @@ private slots:
     void slotConnectionEstablished();
 
 private:
+    void endBySignal(int signalNumber);
+    // Removes the export and animation work folders that earlier runs left.
+    void removeLeftWorkFolders();
+    // A second start named a file that is not a video we open.
+    void refuseHandedOverFile(const QString& path);
     // Listens for second starts; a stale socket of a killed instance is
     // replaced (this process holds the single-instance guard).
     void listenForSecondStarts();
@@ -86,6 +113,8 @@ private:
     QMainWindow* m_mainWindow = nullptr;
     kespCEasyVideoWidget* m_mainVideoView = nullptr;
     QLocalServer* m_localServer = nullptr;
+    kespCEndSignals* m_endSignals = nullptr;
+    bool m_ending = false;
 };
 
 #endif // KESPNIMB_H

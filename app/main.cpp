@@ -23,6 +23,7 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
+    kespNimb::setSoleInstance(guard.holdsGuard());
 
     qRegisterMetaType<kespCmpvController::PropertyList>("kespCmpvController::PropertyList");
     qRegisterMetaType<kespCmpvController::OptionList>("kespCmpvController::OptionList");
@@ -30,7 +31,8 @@ int main(int argc, char* argv[])
     qRegisterMetaType<uint64_t>("uint64_t");
 
     kespNimb* application = new kespNimb(argc, argv);
-    const int status = application->exec();
+    // A signal during start-up ends the program before the loop would run.
+    const int status = application->isEnding() ? 0 : application->exec();
     application->closeDown();
     return status;
 }

@@ -28,6 +28,9 @@
 
 namespace {
 const char* FRAMES_FOLDER = "AnimationFrames";
+// One full picture is painted and saved for every frame, on the calling
+// thread: a rate beyond any camera's is no video to draw over.
+const qint64 MAX_FRAME_RATE = 240;
 
 QString nativeJoin(const QString& folder, const QString& name)
 {
@@ -60,6 +63,7 @@ kespCAnimationRenderer::kespCAnimationRenderer(kespCDrawingAnimation* animation,
     , m_frameRate(0)
     , m_renderTime(0)
     , m_gplEncoder(false)
+    , m_encoderKnown(false)
 {
     // The surface takes the video's frame size once it is probed (see
     // renderAnimation); until then it keeps its first size.
@@ -136,6 +140,10 @@ bool kespCAnimationRenderer::executeRenderingProcess()
         cleanAnimationFiles();
         return false;
     }
+    if (!chooseH264Encoder()) {
+        cleanAnimationFiles();
+        return false;
+    }
     if (m_workFolder.isEmpty() || !QFileInfo(m_workFolder).isDir())
         prepareAnimationFramePath();
     if (m_workFolder.isEmpty())
@@ -160,8 +168,35 @@ bool kespCAnimationRenderer::executeRenderingProcess()
 void kespCAnimationRenderer::checkForGplFFMPEG()
 {
     m_ffprobePath = kespCToolResolver::ffprobe();
-    m_ffmpegPath = kespCToolResolver::ffmpeg();
-    m_gplEncoder = kespCToolResolver::isGplBuild();
+    // The program whose encoders are asked is the one that runs: the GPL
+    // build where there is one.
+    m_ffmpegPath = kespCToolResolver::encodingFfmpeg();
+    m_encoderKnown = false;
+    m_gplEncoder = false;
+}
+
+bool kespCAnimationRenderer::chooseH264Encoder()
+{
+    if (m_encoderKnown)
+        return true;
+    if (m_ffmpegPath.isEmpty()) {
+        fail(QStringLiteral("ffmpeg nicht gefunden"));
+        return false;
+    }
+    const kespCToolResolver::H264Encoder encoder =
+        kespCToolResolver::h264Encoder(m_ffmpegPath, qMax(m_timeouts.baseMs, 10 * m_timeouts.probeMs));
+    if (encoder == kespCToolResolver::NoH264Encoder) {
+        fail(QStringLiteral("Dem ffmpeg-Programm %1 fehlt ein H.264-Encoder (weder libx264 noch libopenh264)")
+                 .arg(m_ffmpegPath));
+        return false;
+    }
+    if (encoder == kespCToolResolver::H264EncoderUnknown) {
+        fail(QStringLiteral("ffmpeg (%1) läuft nicht oder nennt seine Encoder nicht").arg(m_ffmpegPath));
+        return false;
+    }
+    m_gplEncoder = encoder == kespCToolResolver::Libx264;
+    m_encoderKnown = true;
+    return true;
 }
 
 QStringList kespCAnimationRenderer::encoderArguments() const
@@ -171,8 +206,7 @@ QStringList kespCAnimationRenderer::encoderArguments() const
                 QStringLiteral("250M"),       QStringLiteral("-c:v"), QStringLiteral("libx264"),
                 QStringLiteral("-crf"),       QStringLiteral("18")};
     }
-    // The build's H.264 encoder at the bit rate the other encoder was given.
-    return {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-b:v"), QStringLiteral("5400k")};
+    return {QStringLiteral("-c:v"), QStringLiteral("libopenh264"), QStringLiteral("-b:v"), QStringLiteral("5400k")};
 }
 
 void kespCAnimationRenderer::prepareAnimationFramePath()
@@ -276,6 +310,12 @@ bool kespCAnimationRenderer::getVideoFPS()
     qint64 den = 0;
     if (!parseFrameRate(probe.output, &num, &den)) {
         fail(QStringLiteral("unbrauchbare Bildrate: ") + probe.output.left(40));
+        return false;
+    }
+    if (num > MAX_FRAME_RATE * den) {
+        fail(QStringLiteral("Bildrate %1 ist zu hoch: mehr als %2 Bilder je Sekunde werden nicht gerendert")
+                 .arg(probe.output.left(40))
+                 .arg(MAX_FRAME_RATE));
         return false;
     }
     // The text ffmpeg gets is rebuilt from the numbers, never the output.

@@ -91,6 +91,9 @@ private:
     bool runFfmpegStep(const QStringList& arguments, const QString& outputFile, const QString& logName);
     // The local, existing source video; empty (logged) otherwise.
     QString sourceVideo();
+    // libx264, else libopenh264, as the program offers; false (logged)
+    // when it has neither or does not answer. Asked once, before any work.
+    bool chooseH264Encoder();
     QStringList encoderArguments() const;
     bool deliver(const QString& finishedFile);
     void fail(const QString& reason);
@@ -113,6 +116,7 @@ private:
     QSize m_videoSize;
     qint64 m_renderTime;
     bool m_gplEncoder;
+    bool m_encoderKnown;
     QString m_ffmpegPath;
     QString m_ffprobePath;
     ChildTimeouts m_timeouts;

@@ -956,7 +956,14 @@ void kespCQtAVGraphicsPaint::releaseChainElement(const QPoint& point)
 void kespCQtAVGraphicsPaint::releasePlayerMove(const QPoint& point)
 {
     const QRectF cut = normalized(m_startPoint, point);
-    undoDrawing(false);
+    // The outline goes. A mirror drew one of its own only when it has a
+    // video; without one its newest entry is a real drawing and stays.
+    dropTopEntry();
+    resetInProgress();
+    repaintScene();
+    if (m_mirror && m_mirror->m_video)
+        m_mirror->undoDrawing(false);
+    emit stackSizeChange(m_undoStack.size());
     if (!m_video) {
         m_itemInProgress = false;
         return;

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 
 #include "kespCLogService.h"
@@ -15,7 +17,22 @@
 
 namespace {
 const qint64 DAY_MS = 24LL * 3600 * 1000;
+
+// ffprobe's names of the colour matrices and the scale filter's for them.
+QString scaleMatrix(const QString& colorSpace)
+{
+    static const QHash<QString, QString> matrices{
+        {QStringLiteral("bt709"), QStringLiteral("bt709")},
+        {QStringLiteral("smpte170m"), QStringLiteral("bt601")},
+        {QStringLiteral("bt470bg"), QStringLiteral("bt601")},
+        {QStringLiteral("fcc"), QStringLiteral("fcc")},
+        {QStringLiteral("smpte240m"), QStringLiteral("smpte240m")},
+        {QStringLiteral("bt2020nc"), QStringLiteral("bt2020")},
+        {QStringLiteral("bt2020c"), QStringLiteral("bt2020")},
+    };
+    return matrices.value(colorSpace);
 }
+} // namespace
 
 kespCScreenShotService::kespCScreenShotService(QString folder, kespIVideo* video, qint64 time)
     : QObject(nullptr)
@@ -78,6 +95,57 @@ QString kespCScreenShotService::timeText(qint64 timeMs)
     return QTime(hours, minutes, seconds, millis).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
+QString kespCScreenShotService::colourFilter(const QString& colorSpace, const QString& colorRange,
+                                             const QString& pixelFormat, const QSize& size)
+{
+    QString matrix = QStringLiteral("auto");
+    QString range = QStringLiteral("auto");
+    if (!colorSpace.isEmpty() || !colorRange.isEmpty() || !pixelFormat.isEmpty()) {
+        matrix = scaleMatrix(colorSpace);
+        if (matrix.isEmpty())
+            matrix = size.width() >= 1280 || size.height() > 576 ? QStringLiteral("bt709") : QStringLiteral("bt601");
+        if (colorRange == QLatin1String("pc") || colorRange == QLatin1String("tv"))
+            range = colorRange;
+        else
+            range = pixelFormat.startsWith(QLatin1String("yuvj")) ? QStringLiteral("pc") : QStringLiteral("tv");
+    }
+    // Without it ffmpeg hands the stream's YUV to the JPEG unchanged but for
+    // the range: a BT.709 frame then shows with BT.601 colours (red turns
+    // orange). Exact rounding and full chroma keep flat colours to a level.
+    return QStringLiteral("scale=in_color_matrix=%1:in_range=%2:out_color_matrix=bt601:out_range=pc:"
+                          "flags=accurate_rnd+full_chroma_int")
+        .arg(matrix, range);
+}
+
+QString kespCScreenShotService::probedColourFilter(const QString& input) const
+{
+    const QString probe = kespCToolResolver::ffprobe();
+    const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                QStringLiteral("stream=width,height,pix_fmt,color_space,color_range"),
+                                QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), input};
+    // The bound holds for the whole grab; the probe may take a quarter.
+    const kespCProcessResult result = kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4);
+    QHash<QString, QString> values;
+    if (result.ok()) {
+        for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        }
+    }
+    if (values.value(QStringLiteral("pix_fmt")).isEmpty()) {
+        kespCLogService log;
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Standbild: Farbraum von %1 nicht ermittelt, ffmpeg liest ihn selbst")
+                              .arg(m_videoPath));
+        return colourFilter(QString(), QString(), QString(), QSize());
+    }
+    const QSize size(values.value(QStringLiteral("width")).toInt(), values.value(QStringLiteral("height")).toInt());
+    return colourFilter(values.value(QStringLiteral("color_space")), values.value(QStringLiteral("color_range")),
+                        values.value(QStringLiteral("pix_fmt")), size);
+}
+
 bool kespCScreenShotService::captureScreenShot()
 {
     kespCLogService log;
@@ -124,9 +192,13 @@ bool kespCScreenShotService::captureScreenShot()
 
     // The video goes in as "file:" + absolute path so that no file name can
     // be taken for a protocol or an option.
+    const QString input = kespCSafePaths::ffmpegInput(video.absoluteFilePath());
+    QElapsedTimer clock;
+    clock.start();
     const QStringList arguments{QStringLiteral("-y"),     QStringLiteral("-ss"),
                                 time,                     QStringLiteral("-i"),
-                                kespCSafePaths::ffmpegInput(video.absoluteFilePath()),
+                                input,                    QStringLiteral("-vf"),
+                                probedColourFilter(input),
                                 QStringLiteral("-q:v"),   QStringLiteral("0"),
                                 QStringLiteral("-f"),     QStringLiteral("image2"),
                                 QStringLiteral("-c:v"),   QStringLiteral("mjpeg"),
@@ -135,7 +207,8 @@ bool kespCScreenShotService::captureScreenShot()
                                 // reads "%d" in a video's name as a number pattern.
                                 QStringLiteral("-update"), QStringLiteral("1"),
                                 m_outputFile};
-    const kespCProcessResult result = kespRunProcess(m_program, arguments, m_timeoutMs);
+    const int left = m_timeoutMs < 0 ? -1 : int(qMax<qint64>(1, m_timeoutMs - clock.elapsed()));
+    const kespCProcessResult result = kespRunProcess(m_program, arguments, left);
     if (kespProcessMadeFile(result, m_outputFile)) {
         emit finishedSignal();
         return true;

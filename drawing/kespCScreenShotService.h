@@ -2,6 +2,7 @@
 #define KESPCSCREENSHOTSERVICE_H
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,7 +15,7 @@ class kespCScreenShotService : public QObject
 {
     Q_OBJECT
 public:
-    // How long a grab may take before ffmpeg is killed and the grab fails.
+    // How long a grab may take before its child is killed and the grab fails.
     static const int DEFAULT_TIMEOUT_MS = 20000;
 
     // With a null video nothing can be grabbed.
@@ -30,12 +31,23 @@ public:
     // The file a capture writes.
     QString getOutputFile() const;
 
-    // The bound of one ffmpeg run; tests shorten it.
+    // The bound of one grab, its ffprobe and ffmpeg runs together (-1: none);
+    // tests shorten it.
     void setTimeoutMs(int timeoutMs);
 
     // The time argument for ffmpeg: "hh:mm:ss.zzz" below 24 hours, seconds
     // with three decimals ("%.3f") from 24 hours on; empty for a negative time.
     static QString timeText(qint64 timeMs);
+
+    // The filter that turns the video's pixels into the JPEG's (full-range
+    // BT.601, which every JPEG reader assumes) the way the player reads
+    // them: the stream's own colour matrix and range as ffprobe names them,
+    // and for an untagged stream the player's guess (BT.709 from 1280 wide
+    // or more than 576 high, limited range unless the pixel format is a
+    // full-range one). Empty texts (nothing probed) leave the choice to
+    // ffmpeg's reading of the stream's tags.
+    static QString colourFilter(const QString& colorSpace, const QString& colorRange, const QString& pixelFormat,
+                                const QSize& size);
 
 signals:
     void finishedSignal();
@@ -46,6 +58,8 @@ public slots:
 
 private:
     void setAutomaticOutputName();
+    // colourFilter for the video, asked of ffprobe.
+    QString probedColourFilter(const QString& input) const;
 
     QString m_folder;
     qint64 m_time;

@@ -174,6 +174,9 @@ void kespCExportProgressWidget::createDialog()
     titleLayout->addWidget(titleLabel);
 
     cancelButton = new QPushButton(tr("abbrechen"), this);
+    // Not the dialog's default while the export runs: a Return still held or
+    // repeated from the export dialog would otherwise cancel the export.
+    cancelButton->setAutoDefault(false);
     auto *buttonRow = new QHBoxLayout();
     buttonRow->addStretch();
     buttonRow->addWidget(cancelButton);
@@ -231,6 +234,7 @@ void kespCExportProgressWidget::showMessage(QString text)
     QWidget *page = initMessage(text);
     titleGroupBox->hide();
     cancelButton->setText(tr("ok"));
+    cancelButton->setDefault(true);
     disconnect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
     pages->addWidget(page);
@@ -244,5 +248,13 @@ void kespCExportProgressWidget::showSuccessMessage()
 
 void kespCExportProgressWidget::showFailMessage()
 {
-    showMessage(tr("Export abgebrochen oder") + QStringLiteral("\n") + tr("Fehler beim Erstellen des Exportvideos."));
+    showFailMessage(QString());
+}
+
+void kespCExportProgressWidget::showFailMessage(const QString &cause)
+{
+    QString text = tr("Export abgebrochen oder") + QStringLiteral("\n") + tr("Fehler beim Erstellen des Exportvideos.");
+    if (!cause.isEmpty())
+        text += QStringLiteral("\n") + cause;
+    showMessage(text);
 }

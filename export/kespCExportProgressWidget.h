@@ -33,6 +33,9 @@ public:
     void showMessage(QString text);
     void showSuccessMessage();
     void showFailMessage();
+    // The same with a line below that says why, when the cause is known
+    // (an empty cause shows the two lines alone).
+    void showFailMessage(const QString &cause);
 
 public slots:
     void incrementProgressValue();

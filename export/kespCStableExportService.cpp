@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -39,6 +40,42 @@ QString lastLine(const QByteArray &text)
 {
     const QList<QByteArray> lines = text.trimmed().split('\n');
     return lines.isEmpty() ? QString() : QString::fromUtf8(lines.last()).trimmed();
+}
+
+// Below this a file system counts as full: what a failed run had written
+// is still there when this is asked.
+const qint64 FULL_DISK_BYTES = 1 << 20;
+
+bool fileSystemFull(const QString &path)
+{
+    QStorageInfo storage(path);
+    return storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < FULL_DISK_BYTES;
+}
+
+// The concat protocol takes its parts in one argument; Linux refuses one
+// of 128 KiB or more.
+const int JOIN_ARGUMENT_CHARS = 64 * 1024;
+
+// The video filter of a cut with the timestamps made to start at 0 first:
+// every piece then begins with its first frame, sound and picture alike.
+QStringList withZeroStart(const QStringList &overlay)
+{
+    const QString zeroStart = QStringLiteral("setpts=PTS-STARTPTS");
+    QStringList args = overlay;
+    const int vf = args.indexOf(QStringLiteral("-vf"));
+    if (vf < 0 || vf + 1 >= args.size())
+        return args << QStringLiteral("-vf") << zeroStart;
+    QString &chain = args[vf + 1];
+    if (chain.startsWith(QLatin1String("[in]")))
+        chain.insert(4, zeroStart + QLatin1Char(','));
+    else
+        chain.prepend(zeroStart + QLatin1Char(','));
+    return args;
+}
+
+QString rateText(const QPair<qint64, qint64> &rate)
+{
+    return QString::number(rate.first) + QLatin1Char('/') + QString::number(rate.second);
 }
 }
 
@@ -103,9 +140,12 @@ kespCStableExportService::~kespCStableExportService()
 bool kespCStableExportService::startExportProcess()
 {
     bool result = false;
+    failure = NoKnownCause;
     if (createExportFolder())
         result = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
     removeExportFolder();
+    if (!result && exportCanceled)
+        failure = CancelledByUser;
     emit finishedSignal();
     if (result)
         emit successSignal();
@@ -117,6 +157,36 @@ bool kespCStableExportService::startExportProcess()
 void kespCStableExportService::cancelExport()
 {
     exportCanceled = true;
+}
+
+void kespCStableExportService::noteFailure(FailureCause cause)
+{
+    int none = NoKnownCause;
+    failure.compare_exchange_strong(none, cause);
+}
+
+QString kespCStableExportService::failureCauseText(FailureCause cause)
+{
+    switch (cause) {
+    case CancelledByUser: return tr("Der Export wurde abgebrochen.");
+    case NoSpaceOnTarget: return tr("Am Speicherort ist kein Platz mehr frei.");
+    case NoSpaceInWorkFolder: return tr("Im Arbeitsordner ist kein Platz mehr frei.");
+    case VideoMissing: return tr("Das Video ist nicht mehr vorhanden.");
+    case TargetNotWritable: return tr("In den Zielordner kann nicht geschrieben werden.");
+    case NoH264Encoder: return tr("Dem ffmpeg-Programm fehlt ein H.264-Encoder.");
+    case NoKnownCause: break;
+    }
+    return QString();
+}
+
+bool kespCStableExportService::targetFolderUsable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir() && info.isWritable())
+        return true;
+    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the target folder cannot be written: ") + folder);
+    noteFailure(TargetNotWritable);
+    return false;
 }
 
 void kespCStableExportService::incrementProgressBarSlot()
@@ -146,6 +216,9 @@ bool kespCStableExportService::exportSinglePlaylist()
         logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: no target file given."));
         return false;
     }
+    // Nothing is made for a folder the video cannot go to.
+    if (!targetFolderUsable(QFileInfo(exportVideoFile).absolutePath()))
+        return false;
     cleanTempExportPath();
     delete mergeList;
     mergeList = new QStringList();
@@ -229,18 +302,38 @@ QString kespCStableExportService::toTimeArgument(qint64 ms)
 
 void kespCStableExportService::checkForGplFFMPEG()
 {
-    ffmpegProgram = kespCToolResolver::ffmpeg();
+    ffmpegProgram = kespCToolResolver::encodingFfmpeg();
+}
+
+bool kespCStableExportService::chooseH264Encoder()
+{
+    // Asked on the worker thread when the first run needs ffmpeg: the
+    // question runs ffmpeg, which must not hold up the window that builds
+    // the service, and an export with nothing to make asks nothing.
+    if (gplChecked)
+        return h264Encoder > kespCToolResolver::NoH264Encoder;
+    h264Encoder = kespCToolResolver::h264Encoder(ffmpegProgram, qMax(childTimeouts.baseMs, 10 * childTimeouts.probeMs),
+                                                 &exportCanceled);
+    if (h264Encoder == kespCToolResolver::H264EncoderUnknown && exportCanceled)
+        return false;
+    gplChecked = true;
+    gplFfmpeg = h264Encoder == kespCToolResolver::Libx264;
+    if (h264Encoder == kespCToolResolver::NoH264Encoder) {
+        logService->createMessage(kespILogService::FATAL,
+                                  QStringLiteral("VideoExport: Das ffmpeg-Programm ") + ffmpegProgram
+                                      + QStringLiteral(" hat keinen H.264-Encoder (weder libx264 noch libopenh264)."));
+        noteFailure(NoH264Encoder);
+    } else if (h264Encoder == kespCToolResolver::H264EncoderUnknown) {
+        logService->createMessage(kespILogService::FATAL,
+                                  QStringLiteral("VideoExport: Das ffmpeg-Programm ") + ffmpegProgram
+                                      + QStringLiteral(" läuft nicht oder nennt seine Encoder nicht."));
+    }
+    return h264Encoder > kespCToolResolver::NoH264Encoder;
 }
 
 bool kespCStableExportService::gplBuild()
 {
-    // Asked of the program when the final encode first needs it, on the
-    // worker thread: the question runs ffmpeg, which must not hold up the
-    // window that builds the service.
-    if (!gplChecked) {
-        gplFfmpeg = kespCToolResolver::isGplBuild();
-        gplChecked = true;
-    }
+    chooseH264Encoder();
     return gplFfmpeg;
 }
 
@@ -298,9 +391,7 @@ QStringList kespCStableExportService::getH264codecAttributes(bool withAudio, boo
              << QStringLiteral("250M") << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-crf")
              << QString::number(exportQuality + 18);
     } else {
-        // libx264 stands in for libopenh264, which this ffmpeg lacks, at the
-        // same bit rate.
-        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-b:v")
+        args << QStringLiteral("-c:v") << QStringLiteral("libopenh264") << QStringLiteral("-b:v")
              << (exportQuality == 0 ? QStringLiteral("5400k") : QStringLiteral("3200k"));
     }
     if (withAudio) {
@@ -326,13 +417,15 @@ bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
         logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no ffprobe found."));
         return true;
     }
+    kespCProcessChannels channels;
+    channels.cancel = &exportCanceled;
     const kespCProcessResult result =
         kespRunProcess(probe,
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                         QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=channels"),
                         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
                         kespCSafePaths::ffmpegInput(videoPath)},
-                       childTimeouts.probeMs);
+                       childTimeouts.probeMs, channels);
     // An answer that did not come cannot say "silent": the cut then keeps
     // whatever sound there is, and the next scene asks again.
     if (!result.ok())
@@ -344,6 +437,55 @@ bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
     const bool hasAudio = QString::fromUtf8(text).simplified().toInt() > 0;
     audioStreamCache.insert(videoPath, hasAudio);
     return hasAudio;
+}
+
+QPair<qint64, qint64> kespCStableExportService::videoFrameRate(const QString &videoPath)
+{
+    const auto known = frameRates.constFind(videoPath);
+    if (known != frameRates.constEnd())
+        return known.value();
+    const QString probe = kespCToolResolver::ffprobe();
+    if (probe.isEmpty())
+        return {0, 0};
+    kespCProcessChannels channels;
+    channels.cancel = &exportCanceled;
+    const kespCProcessResult result =
+        kespRunProcess(probe,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                        QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate"),
+                        QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
+                        kespCSafePaths::ffmpegInput(videoPath)},
+                       childTimeouts.probeMs, channels);
+    if (!result.ok()) {
+        if (!result.cancelled)
+            logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no frame rate read of ") + videoPath
+                                                                    + QStringLiteral("; it is cut at the marked lengths."));
+        return {0, 0};
+    }
+    const QStringList parts = QString::fromUtf8(result.standardOutput).simplified().split(QLatin1Char('/'));
+    QPair<qint64, qint64> rate(0, 0);
+    if (!parts.isEmpty() && parts.size() <= 2) {
+        rate.first = parts.at(0).toLongLong();
+        rate.second = parts.size() == 2 ? parts.at(1).toLongLong() : 1;
+    }
+    // No picture has more frames a second than this: a larger figure is a
+    // time base, not a frame rate.
+    if (rate.first <= 0 || rate.second <= 0 || rate.first > 1000 * rate.second)
+        rate = {0, 0};
+    frameRates.insert(videoPath, rate);
+    return rate;
+}
+
+qint64 kespCStableExportService::wholeFramesMs(qint64 ms, qint64 numerator, qint64 denominator)
+{
+    if (ms <= 0 || numerator <= 0 || denominator <= 0 || numerator > 1000 * denominator)
+        return ms;
+    // Frames at k * den / num seconds from 0; those before the bound are
+    // taken. The bound lies less than a millisecond before the end of the
+    // last one, so no further frame and no longer sound gets in.
+    const double frames = double(ms) * double(numerator) / (1000.0 * double(denominator));
+    const qint64 count = qMax<qint64>(1, qRound64(frames));
+    return qMax<qint64>(1, (count * 1000 * denominator) / numerator);
 }
 
 int kespCStableExportService::runBound(qint64 mediaMs) const
@@ -365,6 +507,9 @@ QString kespCStableExportService::outputArgument(const QString &path)
 bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QString &outputFile, const QString &tag,
                                          qint64 mediaMs)
 {
+    // Once cancelled, nothing more is started.
+    if (exportCanceled || !chooseH264Encoder())
+        return false;
     QStringList args = arguments;
     args << outputArgument(outputFile) << getFFMPEGloggingAttributes();
     kespCProcessChannels channels;
@@ -379,6 +524,10 @@ bool kespCStableExportService::runFfmpeg(const QStringList &arguments, const QSt
         return true;
     logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: ffmpeg (") + tag + QStringLiteral(") failed: ")
                                                           + reason);
+    // Asked before the half-written file goes: it may be what filled the disk.
+    if (!result.cancelled
+        && (result.standardError.contains("No space left on device") || fileSystemFull(QFileInfo(outputFile).absolutePath())))
+        noteFailure(NoSpaceInWorkFolder);
     // A half-written file must not pass for a result later.
     QFile::remove(outputFile);
     return false;
@@ -390,10 +539,10 @@ QString kespCStableExportService::childRunFailure(const kespCProcessResult &resu
     if (kespProcessMadeFile(result, outputFile))
         return QString();
     QString reason;
-    if (!result.started)
-        reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
-    else if (result.cancelled)
+    if (result.cancelled)
         reason = QStringLiteral("cancelled, stopped");
+    else if (!result.started)
+        reason = QStringLiteral("ffmpeg could not be started (") + program + QLatin1Char(')');
     else if (result.timedOut)
         reason = QStringLiteral("no end after %1 s, stopped").arg(boundMs / 1000);
     else if (result.exitStatus != QProcess::NormalExit)
@@ -408,18 +557,21 @@ QString kespCStableExportService::childRunFailure(const kespCProcessResult &resu
 
 bool kespCStableExportService::verifyExportVideo(const QString &file)
 {
-    return isReadableVideo(file, 10 * childTimeouts.probeMs, logService);
+    return isReadableVideo(file, 10 * childTimeouts.probeMs, logService, &exportCanceled);
 }
 
-bool kespCStableExportService::isReadableVideo(const QString &file, int boundMs, kespILogService *log)
+bool kespCStableExportService::isReadableVideo(const QString &file, int boundMs, kespILogService *log,
+                                               const std::atomic<bool> *cancel)
 {
     const QString probe = kespCToolResolver::ffprobe();
+    kespCProcessChannels channels;
+    channels.cancel = cancel;
     const kespCProcessResult result =
         kespRunProcess(probe,
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                         QStringLiteral("format=duration:stream=codec_type"), QStringLiteral("-of"),
                         QStringLiteral("default=noprint_wrappers=1"), kespCSafePaths::ffmpegInput(file)},
-                       boundMs);
+                       boundMs, channels);
     bool hasVideo = false;
     double duration = 0;
     if (result.ok()) {
@@ -544,35 +696,62 @@ QString kespCStableExportService::cutVideoPiece(const QString &source, qint64 st
                                                 const QStringList &overlay, const QString &output,
                                                 const QString &silentStage, const QString &tag)
 {
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
-                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(length)};
-    args << overlay << getMpeg2codecAttributes(true, true);
-    const bool hasAudio = checkVideoForAudioStream(source);
-    const QString first = hasAudio ? output : silentStage;
-    if (!runFfmpeg(args, first, tag, length))
+    if (!QFileInfo(source).isFile()) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: the video is gone: ") + source);
+        noteFailure(VideoMissing);
         return QString();
-    if (hasAudio) {
-        clipMediaMs.insert(first, length);
-        return first;
     }
-    const QString second = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
-                                          QStringLiteral("_errOut_rawAddAudio"), length);
-    QFile::remove(first);
-    return second;
+    // The piece takes whole frames, and its sound lasts exactly as long:
+    // the join lines every piece up by where its sound ends.
+    const QPair<qint64, qint64> rate = videoFrameRate(source);
+    const qint64 pieceMs = wholeFramesMs(length, rate.first, rate.second);
+    const bool hasAudio = checkVideoForAudioStream(source);
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
+                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(pieceMs)};
+    args << withZeroStart(overlay);
+    // A sound that ends early is filled with silence up to the bound.
+    if (hasAudio)
+        args << QStringLiteral("-af") << QStringLiteral("apad");
+    args << getMpeg2codecAttributes(true, true);
+    const QString first = hasAudio ? output : silentStage;
+    if (!runFfmpeg(args, first, tag, pieceMs)) {
+        if (!QFileInfo(source).isFile())
+            noteFailure(VideoMissing);
+        return QString();
+    }
+    QString clip = first;
+    if (!hasAudio) {
+        clip = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
+                              QStringLiteral("_errOut_rawAddAudio"), pieceMs);
+        QFile::remove(first);
+        if (clip.isEmpty())
+            return QString();
+    }
+    clipMediaMs.insert(clip, pieceMs);
+    frameRates.insert(clip, rate);
+    sceneMs.insert(clip, length);
+    return clip;
 }
 
 QString kespCStableExportService::addSilentTrack(const QString &silentInput, const QString &output,
                                                  const QStringList &videoOptions, const QString &tag, qint64 mediaMs)
 {
     // The streams are named: whatever the input holds, the picture comes
-    // from it and the sound from the silent source.
+    // from it and the sound from the silent source. The silence is cut at
+    // the picture's length (mediaMs, which the picture was made to): cut at
+    // whichever stream ends first it would end early, and the next piece
+    // of the join would start over the end of this picture.
     QStringList args{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("aevalsrc=0"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(silentInput),
                      QStringLiteral("-map"), QStringLiteral("1:v:0"), QStringLiteral("-map"), QStringLiteral("0:a:0")};
     args << videoOptions;
-    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2")
-         << QStringLiteral("-shortest") << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-ab")
-         << QStringLiteral("48k") << QStringLiteral("-ar") << QStringLiteral("44100");
+    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2");
+    if (mediaMs > 0)
+        args << QStringLiteral("-t") << toTimeArgument(mediaMs);
+    else
+        args << QStringLiteral("-shortest");
+    args << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-ab") << QStringLiteral("48k")
+         << QStringLiteral("-ar") << QStringLiteral("44100");
     if (!runFfmpeg(args, output, tag, mediaMs))
         return QString();
     clipMediaMs.insert(output, mediaMs);
@@ -588,10 +767,30 @@ bool kespCStableExportService::createSlowMotionSzene(QString clip)
     countProgressStep();
     logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: create slowMotion of szene"));
     const int factor = kespCPlaylistExportParams::slowMotionFactor(slowMotionParam);
-    const qint64 mediaMs = clipMediaMs.value(clip) * factor;
+    // Every frame is shown factor times, the last one too: the picture is
+    // made at the clip's own frame rate (slowed frames would otherwise stand
+    // factor frame times apart and the last would last one), held past its
+    // last frame and cut at factor times the scene's length in whole
+    // frames; the clip's last frame is cut short where the marked scene
+    // ends inside it.
+    QPair<qint64, qint64> rate = frameRates.value(clip);
+    if (rate.first <= 0)
+        rate = videoFrameRate(clip);
+    const qint64 mediaMs = wholeFramesMs(factor * sceneMs.value(clip, clipMediaMs.value(clip)), rate.first, rate.second);
+    QString slow = QStringLiteral("setpts=%1*(PTS-STARTPTS)").arg(factor);
+    if (rate.first > 0 && mediaMs > 0)
+        slow += QStringLiteral(",tpad=stop_mode=clone:stop_duration=%1,fps=%2").arg(factor).arg(rateText(rate));
     QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(clip), QStringLiteral("-vf"),
-                     QStringLiteral("setpts=%1*PTS").arg(factor)};
-    args << getMpeg2codecAttributes(true, true) << QStringLiteral("-an");
+                     slow};
+    if (mediaMs > 0)
+        args << QStringLiteral("-t") << toTimeArgument(mediaMs);
+    args << getMpeg2codecAttributes(true, true);
+    // Every picture on its own: the copies of a frame then decode alike, and
+    // the final encode finds them to be the same picture, as cheap as the
+    // repeated frames of any other piece.
+    if (rate.first > 0 && mediaMs > 0)
+        args << QStringLiteral("-g") << QStringLiteral("1");
+    args << QStringLiteral("-an");
     const QString first = workFile(baseName(clip) + QStringLiteral("_smNA.ts"));
     if (!runFfmpeg(args, first, QStringLiteral("_errOut_slowMotion"), mediaMs))
         return false;
@@ -663,29 +862,41 @@ QString kespCStableExportService::createCardVideo(const QString &kind, const QSt
     QString graph;
     if (withPicture)
         graph = QStringLiteral("[1:v][2:v]scale2ref=iw:ih:-1[backgr][baseVid];[baseVid][backgr]overlay=shortest=0:0[backgrVid];");
-    if (textFilter.isEmpty())
+    // The text is laid out for 1280x720. It is drawn on a card of the
+    // video's own shape that holds that box (1280 wide for narrower
+    // pictures, 720 high for wider ones), so that the scaling to the
+    // video's frame keeps its proportions on any frame size and shape. The
+    // video reaches the second scaling through the first.
+    // A card without text needs no such shape.
+    if (textFilter.isEmpty()) {
         graph += QStringLiteral("[0:v]") + video + QStringLiteral("scale2ref=iw:ih:-1[splitter][base];");
-    else
-        graph += QStringLiteral("[0:v]") + textFilter + QStringLiteral("[splitterText];[splitterText]") + video
-                 + QStringLiteral("scale2ref=iw:ih:-1[splitter][base];");
+    } else {
+        graph += QStringLiteral("[0:v]") + video
+                 + QStringLiteral("scale2ref=w='2*trunc(if(gte(dar\\,16/9)\\,720*dar\\,1280)/2)'"
+                                  ":h='2*trunc(if(gte(dar\\,16/9)\\,720\\,1280/dar)/2)'[card][cardRef];[card]setsar=1,")
+                 + textFilter + QStringLiteral("[splitterText];[splitterText][cardRef]scale2ref=iw:ih:-1[splitter][base];");
+    }
     if (withPicture)
         graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
-    else if (!textFilter.isEmpty())
-        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
     else
-        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0[v]");
+        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
 
+    // Whole frames at the card's 30 a second, and sound for exactly as long.
+    const qint64 cardMs = wholeFramesMs(length, 30, 1);
     args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex") << graph
-         << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(length);
+         << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(cardMs);
     args << getMpeg2codecAttributes(false, true);
     const QString first = workFile(kind + QStringLiteral("Video_NA.ts"));
-    if (!runFfmpeg(args, first, QStringLiteral("_errOut_") + kind + QStringLiteral("Video"), length))
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_") + kind + QStringLiteral("Video"), cardMs))
         return QString();
-    QStringList videoOptions = getMpeg2codecAttributes(false, true);
-    videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    // The picture is final already (30 a second, whole frames): it is
+    // copied, not encoded a second time.
     const QString clip = addSilentTrack(first, stampedWorkFile(QLatin1Char('-') + kind + QStringLiteral("Video.ts")),
-                                        videoOptions, QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), length);
+                                        {QStringLiteral("-c:v"), QStringLiteral("copy")},
+                                        QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), cardMs);
     QFile::remove(first);
+    if (!clip.isEmpty())
+        frameRates.insert(clip, qMakePair(qint64(30), qint64(1)));
     return clip;
 }
 
@@ -712,23 +923,13 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
     for (const QString &entry : qAsConst(*list))
         joinedMs += clipMediaMs.value(entry);
 
-    // One run over the whole list gives the stream the pairwise joins
-    // would build, without rewriting the running result for every clip.
-    // It keeps their name (A after an even number of pieces, else B) and
-    // counts their n - 1 steps.
-    QString concat = QStringLiteral("concat:");
-    for (int k = 0; k < list->size(); ++k)
-        concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(list->at(k));
+    // The result keeps the name the pairwise joins would give it (A after
+    // an even number of pieces, else B).
     const QString result = stampedWorkFile(list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
                                                                  : QStringLiteral("-mergedOutputB.ts"));
-    countProgressStep();
-    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
-                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
-                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
-    if (!runFfmpeg(args, result, QStringLiteral("_errOut_mergeScenes"), joinedMs))
+    if (!joinClips(*list, result))
         return false;
-    for (int k = 2; k < list->size(); ++k)
-        countProgressStep();
+
     const QSet<QString> joined(list->cbegin(), list->cend());
     for (const QString &entry : joined)
         QFile::remove(entry);
@@ -737,6 +938,83 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
     clipMediaMs.insert(result, joinedMs);
     list->append(result);
     return !isCanceled();
+}
+
+bool kespCStableExportService::joinClips(const QStringList &parts, const QString &output)
+{
+    // The concat protocol reads its parts one after the other as one byte
+    // stream, keeps them all open and takes them in one argument. A list too
+    // long for that is first joined byte by byte into fewer files, in
+    // order: ffmpeg then reads the very same bytes and writes the very same
+    // stream.
+    int chars = 0;
+    for (const QString &part : parts)
+        chars += kespCSafePaths::ffmpegInput(part).size() + 1;
+    QStringList inputs = parts;
+    QStringList joinedBytes;
+    int stepsLeft = parts.size() - 1;
+    if (parts.size() > joinBound || chars > JOIN_ARGUMENT_CHARS) {
+        const QString stem = stampedWorkFile(QStringLiteral("-mergedPart"));
+        const int perFile = (parts.size() + joinBound - 1) / joinBound;
+        inputs.clear();
+        for (int at = 0; at < parts.size(); at += perFile) {
+            const QString file = stem + QStringLiteral("-%1.ts").arg(inputs.size(), 3, 10, QLatin1Char('0'));
+            joinedBytes << file;
+            QFile out(file);
+            bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (int k = at; ok && k < qMin(at + perFile, parts.size()); ++k) {
+                if (k > 0) {
+                    countProgressStep();
+                    --stepsLeft;
+                }
+                ok = !exportCanceled && appendFile(out, parts.at(k));
+            }
+            ok = ok && out.flush();
+            out.close();
+            if (!ok) {
+                if (!exportCanceled) {
+                    logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join into ") + file);
+                    if (fileSystemFull(tempPath))
+                        noteFailure(NoSpaceInWorkFolder);
+                }
+                for (const QString &made : qAsConst(joinedBytes))
+                    QFile::remove(made);
+                return false;
+            }
+            inputs << file;
+        }
+    }
+    qint64 mediaMs = 0;
+    QString concat = QStringLiteral("concat:");
+    for (int k = 0; k < parts.size(); ++k)
+        mediaMs += clipMediaMs.value(parts.at(k));
+    for (int k = 0; k < inputs.size(); ++k)
+        concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(inputs.at(k));
+    // One step for every part joined on to the first.
+    for (; stepsLeft > 0; --stepsLeft)
+        countProgressStep();
+    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
+    const bool ok = runFfmpeg(args, output, QStringLiteral("_errOut_mergeScenes"), mediaMs);
+    for (const QString &made : qAsConst(joinedBytes))
+        QFile::remove(made);
+    return ok;
+}
+
+bool kespCStableExportService::appendFile(QFile &out, const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray block;
+    for (;;) {
+        block = in.read(1 << 20);
+        if (block.isEmpty())
+            return in.atEnd();
+        if (out.write(block) != block.size())
+            return false;
+    }
 }
 
 bool kespCStableExportService::convertExportVideo()
@@ -778,8 +1056,16 @@ bool kespCStableExportService::joinEncodeDeliver(QStringList *list, bool progres
 bool kespCStableExportService::copyFinalExportVideo()
 {
     const QString delivered = deliverVideoFile(tempExportFile, exportVideoFile, logService);
-    if (delivered.isEmpty())
+    if (delivered.isEmpty()) {
+        const QString folder = QFileInfo(exportVideoFile).absolutePath();
+        const QFileInfo target(folder);
+        const QStorageInfo storage(folder);
+        if (!target.isDir() || !target.isWritable())
+            noteFailure(TargetNotWritable);
+        else if (storage.isValid() && storage.bytesAvailable() < QFileInfo(tempExportFile).size() + FULL_DISK_BYTES)
+            noteFailure(NoSpaceOnTarget);
         return false;
+    }
     exportVideoFile = delivered;
     QFile::remove(tempExportFile);
     emit deliveredSignal(exportVideoFile);

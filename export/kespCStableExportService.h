@@ -1,6 +1,7 @@
 #ifndef KESPCSTABLEEXPORTSERVICE_H
 #define KESPCSTABLEEXPORTSERVICE_H
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -12,6 +13,7 @@
 #include <atomic>
 
 #include "kespCProcess.h"
+#include "kespCToolResolver.h"
 #include "kespIConstants.h"
 
 class kespIDrawingObject;
@@ -70,6 +72,25 @@ public:
     };
     void setChildTimeouts(const ChildTimeouts& timeouts) { childTimeouts = timeouts; }
 
+    // Why the last run failed, where the service can tell; read it once
+    // failSignal() has come. A cancel by the user outranks every other cause.
+    enum FailureCause {
+        NoKnownCause = 0,
+        CancelledByUser,
+        NoSpaceOnTarget,
+        NoSpaceInWorkFolder,
+        VideoMissing,
+        TargetNotWritable,
+        NoH264Encoder
+    };
+    FailureCause failureCause() const { return FailureCause(failure.load()); }
+    // The line the user reads about a cause, empty for NoKnownCause.
+    static QString failureCauseText(FailureCause cause);
+
+    // One ffmpeg run reads at most this many files; the clips of a longer
+    // list are first joined byte by byte into that many. Set before the run.
+    void setJoinBound(int clips) { joinBound = qMax(2, clips); }
+
     // Where the delivered video ended up; meaningful after the run. A
     // receiver on another thread takes it from deliveredSignal() instead:
     // the live wiring deletes the service when it has finished.
@@ -92,8 +113,10 @@ public:
     // it succeeded (exit code 0 and a non-empty file).
     static QString childRunFailure(const kespCProcessResult &result, const QString &outputFile,
                                    const QString &program, int boundMs);
-    // ffprobe finds a video stream and a duration above 0 (else logged).
-    static bool isReadableVideo(const QString &file, int boundMs, kespILogService *log);
+    // ffprobe finds a video stream and a duration above 0 (else logged); a
+    // raised cancel flag stops the probe.
+    static bool isReadableVideo(const QString &file, int boundMs, kespILogService *log,
+                                const std::atomic<bool> *cancel = nullptr);
     // Copies a finished video to the target, or beside it under the stamped
     // free name when the target exists; never replaces a file. Returns the
     // file written, empty on failure (logged); the source stays.
@@ -137,16 +160,32 @@ private:
     static QString timeStamp();
     void countProgressStep();
     bool isCanceled();
+    // Keeps the first cause a run finds.
+    void noteFailure(FailureCause cause);
+    // A folder the video can be delivered to, or the cause noted (logged).
+    bool targetFolderUsable(const QString& folder);
 
     // ffmpeg invocation conventions.
     void checkForGplFFMPEG();
     bool gplBuild();
+    // Asks the program for its H.264 encoder the first time a run needs
+    // ffmpeg; false (cause noted) when it has neither libx264 nor
+    // libopenh264 or does not answer.
+    bool chooseH264Encoder();
     void checkForLogging();
     QStringList getFFMPEGloggingAttributes();
     QString getFFMPEGlogPath(QString tag);
     QStringList getMpeg2codecAttributes(bool withAudio, bool withVideo);
     QStringList getH264codecAttributes(bool withAudio, bool toTransportStream);
     bool checkVideoForAudioStream(QString videoPath);
+    // The frame rate of a video's picture as ffprobe reads it (asked once a
+    // video); {0, 0} when unknown.
+    QPair<qint64, qint64> videoFrameRate(const QString& videoPath);
+    // The length of the whole number of frames nearest to ms at the rate,
+    // cut to the millisecond below, so that a run bounded by it ("-t") takes
+    // exactly those frames and its sound lasts as long. ms itself when the
+    // rate is unknown.
+    static qint64 wholeFramesMs(qint64 ms, qint64 numerator, qint64 denominator);
     bool runFfmpeg(const QStringList& arguments, const QString& outputFile, const QString& tag, qint64 mediaMs);
     int runBound(qint64 mediaMs) const;
     static QString outputArgument(const QString& path);
@@ -183,6 +222,11 @@ private:
 
     // Joining, final encode and delivery.
     bool mergeVideoSzenes(QStringList* list);
+    // Joins parts into output in one run that names at most joinBound
+    // files in an argument of bounded length; counts a progress step for
+    // every part after the first.
+    bool joinClips(const QStringList& parts, const QString& output);
+    static bool appendFile(QFile& out, const QString& path);
     // Joins list, encodes the result and delivers it to exportVideoFile;
     // with progressRunsOn the progress bar goes on by itself after the join.
     bool joinEncodeDeliver(QStringList* list, bool progressRunsOn);
@@ -212,6 +256,9 @@ private:
     QString ffmpegProgram;
     bool gplFfmpeg = false;
     bool gplChecked = false;
+    kespCToolResolver::H264Encoder h264Encoder = kespCToolResolver::H264EncoderUnknown;
+    std::atomic<int> failure{NoKnownCause};
+    int joinBound = 200;
     kespILogService* logService = nullptr;
     QString workFolder;  // the shared work folder
     QString tempPath;    // this export's own folder below it, once made
@@ -248,6 +295,12 @@ private:
     // Playing time of every clip this export wrote, for the bounds of the
     // runs that read it.
     QHash<QString, qint64> clipMediaMs;
+    // Frame rate of every video asked, and of every clip cut from one, for
+    // the slowed copies that must keep each frame f times as long.
+    QHash<QString, QPair<qint64, qint64>> frameRates;
+    // The length of the scene each cut was asked for (the cut itself takes
+    // the whole frames nearest to it).
+    QHash<QString, qint64> sceneMs;
     ChildTimeouts childTimeouts;
 
     // Project mode only.

@@ -153,8 +153,11 @@ bool kespCStableExportService::projectTargetFolder(QString *folder)
     if (!QDir().mkpath(exportVideoFile) || !QFileInfo(exportVideoFile).isDir()) {
         logService->createMessage(kespILogService::FATAL,
                                   QStringLiteral("VideoExport: the target folder cannot be made: ") + exportVideoFile);
+        noteFailure(TargetNotWritable);
         return false;
     }
+    if (!targetFolderUsable(exportVideoFile))
+        return false;
     *folder = exportVideoFile;
     return true;
 }
@@ -169,6 +172,8 @@ bool kespCStableExportService::exportProjectToOneFile()
         logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
         return false;
     }
+    if (!targetFolderUsable(QFileInfo(exportVideoFile).absolutePath()))
+        return false;
     if (projectTitle && projectTitle->getDuration() > 0 && loadPlaylist(playlists->first())) {
         playlistTitle = projectTitle;
         appendTitleClip(projectClipList);
@@ -440,14 +445,18 @@ bool kespCStableExportService::includeDrawingOverlay(kespIDrawingObject *drawing
     if (!runFfmpeg(grab, frame, QStringLiteral("_errOut_drawingOverlay"), 0))
         return false;
 
-    QStringList freeze{QStringLiteral("-y"), QStringLiteral("-loop"), QStringLiteral("1"), QStringLiteral("-i"),
-                       kespCSafePaths::ffmpegInput(frame), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(picture)};
-    freeze << getMpeg2codecAttributes(false, true) << QStringLiteral("-t") << toTimeArgument(drawingTime)
+    // The still is made at the 30 frames a second it is encoded at, in whole
+    // frames, and its silence lasts exactly as long.
+    const qint64 freezeMs = wholeFramesMs(drawingTime, 30, 1);
+    QStringList freeze{QStringLiteral("-y"), QStringLiteral("-loop"), QStringLiteral("1"), QStringLiteral("-framerate"),
+                       QStringLiteral("30"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(frame), QStringLiteral("-i"),
+                       kespCSafePaths::ffmpegInput(picture)};
+    freeze << getMpeg2codecAttributes(false, true) << QStringLiteral("-t") << toTimeArgument(freezeMs)
            << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
            << QStringLiteral("[1:v][0:v]scale2ref=iw:ih[ovr][base];[base][ovr]overlay=0:0[v]") << QStringLiteral("-map")
            << QStringLiteral("[v]") << QStringLiteral("-c:a") << QStringLiteral("copy");
     const QString silent = workFile(FREEZE_SILENT);
-    if (!runFfmpeg(freeze, silent, QStringLiteral("_errOut_freezeFrame"), drawingTime)) {
+    if (!runFfmpeg(freeze, silent, QStringLiteral("_errOut_freezeFrame"), freezeMs)) {
         QFile::remove(frame);
         return false;
     }
@@ -461,7 +470,7 @@ bool kespCStableExportService::includeDrawingOverlay(kespIDrawingObject *drawing
         videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30");
     videoOptions << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << getMpeg2codecAttributes(false, true);
     const QString clip = addSilentTrack(silent, stampedWorkFile(QStringLiteral("-drawingFreezeVideo.ts")), videoOptions,
-                                        QStringLiteral("_errOut_drawingAudio"), drawingTime);
+                                        QStringLiteral("_errOut_drawingAudio"), freezeMs);
     QFile::remove(silent);
     QFile::remove(frame);
     if (clip.isEmpty())

@@ -23,9 +23,16 @@ QString kespCEarlierExportSteps::fileArgument(const QString &path)
 }
 
 bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringList &arguments,
-                                        const QString &outputFile, int boundMs, kespILogService *log, int *status)
+                                        const QString &outputFile, int boundMs, kespILogService *log, int *status,
+                                        const std::atomic<bool> *cancel)
 {
-    const kespCProcessResult result = kespRunProcess(program, arguments, boundMs);
+    kespCProcessChannels channels;
+    channels.cancel = cancel;
+    // Once cancelled, nothing more is started; the failure is the cancel's.
+    kespCProcessResult result;
+    result.cancelled = cancel && cancel->load();
+    if (!result.cancelled)
+        result = kespRunProcess(program, arguments, boundMs, channels);
     if (status) {
         if (!result.started)
             *status = -2;
@@ -49,18 +56,20 @@ bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringLis
 bool kespCEarlierExportSteps::runFfmpeg(const QString &program, const QStringList &arguments,
                                         const QString &outputFile,
                                         const kespCStableExportService::ChildTimeouts &timeouts, qint64 mediaMs,
-                                        QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status)
+                                        QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status,
+                                        const std::atomic<bool> *cancel)
 {
     const int bound = kespCStableExportService::childRunBound(timeouts, mediaMs);
-    if (!runFfmpeg(program, arguments, outputFile, bound, log, status))
+    if (!runFfmpeg(program, arguments, outputFile, bound, log, status, cancel))
         return false;
     clipMediaMs.insert(outputFile, mediaMs);
     return true;
 }
 
-bool kespCEarlierExportSteps::deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log)
+bool kespCEarlierExportSteps::deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log,
+                                      const std::atomic<bool> *cancel)
 {
-    if (!kespCStableExportService::isReadableVideo(encodedFile, probeBoundMs, log))
+    if (!kespCStableExportService::isReadableVideo(encodedFile, probeBoundMs, log, cancel))
         return false;
     const QString delivered = kespCStableExportService::deliverVideoFile(encodedFile, *target, log);
     if (delivered.isEmpty())

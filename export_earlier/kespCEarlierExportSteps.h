@@ -33,19 +33,23 @@ public:
     // outputFile; a failure is logged and its output removed. status gets
     // the run's status as a blocking run reports it: the exit code, -1 for a
     // crash or a run stopped at its bound, -2 when it did not start.
+    // A raised cancel flag stops the run (and starts none).
     static bool runFfmpeg(const QString &program, const QStringList &arguments, const QString &outputFile,
-                          int boundMs, kespILogService *log, int *status = nullptr);
+                          int boundMs, kespILogService *log, int *status = nullptr,
+                          const std::atomic<bool> *cancel = nullptr);
     // runFfmpeg for a run that handles mediaMs of media, bounded as the
     // export service in use bounds it; a success records mediaMs as the
     // output's playing time in clipMediaMs.
     static bool runFfmpeg(const QString &program, const QStringList &arguments, const QString &outputFile,
                           const kespCStableExportService::ChildTimeouts &timeouts, qint64 mediaMs,
-                          QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status = nullptr);
+                          QHash<QString, qint64> &clipMediaMs, kespILogService *log, int *status = nullptr,
+                          const std::atomic<bool> *cancel = nullptr);
 
     // Reads the encoded video back and copies it to *target (beside it when
     // that exists); *target then names the file delivered and the encoded
     // one is removed. False on failure (logged): both stay as they were.
-    static bool deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log);
+    static bool deliver(const QString &encodedFile, QString *target, int probeBoundMs, kespILogService *log,
+                        const std::atomic<bool> *cancel = nullptr);
 
     // Appends the bytes of the file at path to out, blockSize bytes at a
     // time, so files of any size join without being held in memory. False

@@ -161,7 +161,7 @@ bool kespCExportService::runFfmpeg(const QStringList &arguments, const QString &
                                    int *status)
 {
     return kespCEarlierExportSteps::runFfmpeg(ffmpegProgram, arguments, outputFile, childTimeouts, mediaMs, clipMediaMs,
-                                              logService, status);
+                                              logService, status, &exportCanceled);
 }
 
 bool kespCExportService::stopOnCancel()
@@ -389,7 +389,8 @@ int kespCExportService::convertCutSzenes()
 
 bool kespCExportService::deliverExportVideo()
 {
-    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService))
+    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService,
+                                          &exportCanceled))
         return false;
     emit deliveredSignal(exportVideoFile);
     return true;

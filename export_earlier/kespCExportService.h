@@ -89,7 +89,9 @@ private:
     QString mergedVideoPath;
     QString tempExportFile;
     QList<QString> mergeList;
-    bool exportCanceled = false;
+    // Set by cancelExport() from any thread; a raised flag also stops the
+    // running ffmpeg.
+    std::atomic<bool> exportCanceled{false};
     kespIConstants::EXPORTVIDEOFORMAT exportVideoFormat = kespIConstants::EXPORTVIDEOFORMAT(3);
     kespILogService *logService = nullptr;
 

@@ -42,11 +42,10 @@ QStringList ratePair(int quality)
     return {};
 }
 
-// libx264 and aac stand in for libopenh264 and libvo_aacenc, which this
-// ffmpeg lacks, at the same rates.
+// aac stands in for libvo_aacenc, which no ffmpeg of today has.
 QStringList otherBuildSet(int quality)
 {
-    return QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}
+    return QStringList{QStringLiteral("-c:v"), QStringLiteral("libopenh264"), QStringLiteral("-c:a"), QStringLiteral("aac")}
            + ratePair(quality);
 }
 }
@@ -122,8 +121,10 @@ void kespCMarnExportService::ffmpegErrorSlot(QProcess::ProcessError error)
 bool kespCMarnExportService::startExportProcess()
 {
     removeExportFolder();
-    tempPath = kespCStableExportService::createOwnExportFolder(workFolder, logService);
     bool ok = false;
+    // Nothing is cut for a program that cannot encode.
+    if (chooseH264Encoder())
+        tempPath = kespCStableExportService::createOwnExportFolder(workFolder, logService);
     if (!tempPath.isEmpty()) {
         cleanTempDir();
         ok = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
@@ -188,19 +189,37 @@ bool kespCMarnExportService::isCanceled()
 
 void kespCMarnExportService::checkForGplFFMPEG()
 {
-    ffmpegProgram = kespCToolResolver::ffmpeg();
+    ffmpegProgram = kespCToolResolver::encodingFfmpeg();
+}
+
+bool kespCMarnExportService::chooseH264Encoder()
+{
+    // Asked of the program on the worker thread, when the run starts: the
+    // question runs ffmpeg, which must not hold up the window that builds
+    // the service.
+    if (gplChecked)
+        return true;
+    const kespCToolResolver::H264Encoder encoder = kespCToolResolver::h264Encoder(
+        ffmpegProgram, qMax(childTimeouts.baseMs, 10 * childTimeouts.probeMs), &exportCanceled);
+    if (encoder == kespCToolResolver::NoH264Encoder) {
+        logService->createMessage(kespILogService::FATAL,
+                                  QStringLiteral("VideoExport: Das ffmpeg-Programm ") + ffmpegProgram
+                                      + QStringLiteral(" hat keinen H.264-Encoder (weder libx264 noch libopenh264)."));
+        return false;
+    }
+    if (encoder == kespCToolResolver::H264EncoderUnknown) {
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: Das ffmpeg-Programm ") + ffmpegProgram
+                                                              + QStringLiteral(" läuft nicht oder nennt seine Encoder nicht."));
+        return false;
+    }
+    gplFfmpeg = encoder == kespCToolResolver::Libx264;
+    gplChecked = true;
+    return true;
 }
 
 bool kespCMarnExportService::gplBuild()
 {
-    // Asked of the program when the first cut needs it, on the worker
-    // thread: the question runs ffmpeg, which must not hold up the window
-    // that builds the service.
-    if (!gplChecked) {
-        gplFfmpeg = kespCToolResolver::isGplBuild();
-        gplChecked = true;
-    }
-    return gplFfmpeg;
+    return chooseH264Encoder() && gplFfmpeg;
 }
 
 QStringList kespCMarnExportService::cutSet(bool gpl, int quality)
@@ -233,7 +252,7 @@ bool kespCMarnExportService::runFfmpeg(const QStringList &arguments, const QStri
                                        int *status)
 {
     return kespCEarlierExportSteps::runFfmpeg(ffmpegProgram, arguments, outputFile, childTimeouts, mediaMs, clipMediaMs,
-                                              logService, status);
+                                              logService, status, &exportCanceled);
 }
 
 bool kespCMarnExportService::joinListed(const QString &listPath, const QString &output, qint64 mediaMs)
@@ -400,6 +419,14 @@ bool kespCMarnExportService::includePlaylistTitle()
         return false;
     stepProgress();
     logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: including video title"));
+    const qint64 seconds = playlistTitle->getDuration() / 1000;
+    // The title is drawn over whole seconds: under one there is nothing to
+    // draw on (a run of "-t 0" writes no stream), and the joined video stays
+    // as it is.
+    if (seconds <= 0) {
+        logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: the title lasts under a second."));
+        return true;
+    }
     const QString titleListPath = QDir::fromNativeSeparators(tempPath + QLatin1Char('/') + TITLE_LIST);
     QFile titleListFile;
     if (!openList(titleListFile, titleListPath))
@@ -407,7 +434,6 @@ bool kespCMarnExportService::includePlaylistTitle()
     QTextStream titleList(&titleListFile);
     titleList.setCodec("UTF-8");
     const qint64 mergedMs = clipMediaMs.value(mergedVideoPath);
-    const qint64 seconds = playlistTitle->getDuration() / 1000;
     const bool gpl = gplBuild();
 
     logService->createMessage(kespILogService::INFO, QStringLiteral("Cutting Title Video"));
@@ -420,7 +446,6 @@ bool kespCMarnExportService::includePlaylistTitle()
     if (!runFfmpeg(args, opening, qMin(mergedMs, seconds * 1000)))
         return false;
     writeListLine(&titleList, QStringLiteral("finalTextOut.mp4"), 1);
-
     logService->createMessage(kespILogService::INFO, QStringLiteral("Cutting rest Video"));
     const QString rest = workFile(QStringLiteral("finalVideoOut.mp4"));
     args = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), kespCEarlierExportSteps::fileArgument(mergedVideoPath),
@@ -456,7 +481,8 @@ bool kespCMarnExportService::moveMergedVideo()
 
 bool kespCMarnExportService::copyFinalExportVideo()
 {
-    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService))
+    if (!kespCEarlierExportSteps::deliver(tempExportFile, &exportVideoFile, 10 * childTimeouts.probeMs, logService,
+                                          &exportCanceled))
         return false;
     emit deliveredSignal(exportVideoFile);
     return true;

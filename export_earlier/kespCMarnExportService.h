@@ -65,13 +65,16 @@ signals:
     void deliveredSignal(QString exportVideoFile);
 
 private:
-    // The encoder sets, for the build with libx264 (gpl) or without.
+    // The encoder sets, for the build with libx264 (gpl) or with libopenh264.
     static QStringList cutSet(bool gpl, int quality);
     static QStringList reEncodeSet(bool gpl, int quality);
     static QStringList joinSet(bool gpl, int quality);
 
     void readPlaylist(kespIPlaylist *entry, bool withQuality);
     void checkForGplFFMPEG();
+    // libx264, else libopenh264, as the program offers; false (logged) when
+    // it has neither or does not answer.
+    bool chooseH264Encoder();
     bool gplBuild();
     bool exportSinglePlaylist();
     bool exportExportVideoProject();
@@ -133,7 +136,9 @@ private:
     QString tempExportFile;
     bool singlePlaylistMode = true;
     bool exportInOneVideo = true;
-    bool exportCanceled = false;
+    // Set by cancelExport() from any thread; a raised flag also stops the
+    // running ffmpeg.
+    std::atomic<bool> exportCanceled{false};
 
     // Playing time of every clip written, and of what a list names, for the
     // bounds of the runs that read them.

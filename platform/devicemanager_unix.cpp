@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 const QString DBUS_SERVICE_NAME = QStringLiteral("org.freedesktop.UDisks2");
@@ -50,6 +53,17 @@ QString textOf(const QVariant& value)
     if (value.userType() == QMetaType::QByteArray)
         return decodeFileNameBytes(value.toByteArray());
     return value.toString();
+}
+
+// "key: value" lines. The values are the device's own texts and go in as
+// they stand: chained QString::arg() would read a "%1" in a vendor name or
+// a label as a place for a later value.
+QString describe(std::initializer_list<std::pair<const char*, QString>> fields)
+{
+    QStringList lines;
+    for (const auto& field : fields)
+        lines << QLatin1String(field.first) + QStringLiteral(": ") + field.second;
+    return lines.join(QLatin1Char('\n'));
 }
 
 void registerBusTypes()
@@ -92,14 +106,16 @@ void UDisks2Drive::update()
 
 QString UDisks2Drive::toString() const
 {
-    return QStringLiteral("name: %1\nsize: %2\nvendor: %3\nmodel: %4\nserial: %5\nid: %6\nmedia: %7\n"
-                          "optical: %8\nremovable: %9\navailable: %10")
-        .arg(name)
-        .arg(size)
-        .arg(vendor, model, serial, id, media)
-        .arg(int(optical))
-        .arg(int(removable))
-        .arg(int(available));
+    return describe({{"name", name},
+                     {"size", QString::number(size)},
+                     {"vendor", vendor},
+                     {"model", model},
+                     {"serial", serial},
+                     {"id", id},
+                     {"media", media},
+                     {"optical", QString::number(int(optical))},
+                     {"removable", QString::number(int(removable))},
+                     {"available", QString::number(int(available))}});
 }
 
 void UDisks2Drive::self_propertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -229,12 +245,15 @@ QString UDisks2Block::toDisplayString()
 
 QString UDisks2Block::toString() const
 {
-    return QStringLiteral("name: %1\ndev: %2\nid: %3\ndrive: %4\nsize: %5\nreadonly: %6\nusage: %7\ntype: %8\n"
-                          "label: %9")
-        .arg(name, dev, id, drive)
-        .arg(size)
-        .arg(int(readOnly))
-        .arg(usage, type, label);
+    return describe({{"name", name},
+                     {"dev", dev},
+                     {"id", id},
+                     {"drive", drive},
+                     {"size", QString::number(size)},
+                     {"readonly", QString::number(int(readOnly))},
+                     {"usage", usage},
+                     {"type", type},
+                     {"label", label}});
 }
 
 UDisks2Filesystem* UDisks2Block::fileSystem()

@@ -338,6 +338,9 @@ QString kespCEasyPlayerControlWidget::getCurrentVideo()
 
 void kespCEasyPlayerControlWidget::openVideo(const QString& path)
 {
+    // A scene belongs to its video: marks and loop of the old one would
+    // loop and export the same times of the new one.
+    resetTagBorder();
     m_videos.push_back(std::make_unique<kespCVideo>(path));
     m_model.setCurrentVideo(m_videos.back().get());
     // The new video starts at its beginning: until the player reports, the

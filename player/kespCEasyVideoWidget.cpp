@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,12 @@
 
 using Bar = kespCEasyPlayerControlWidget;
 using Model = kespCVideoPlayerStateModel;
+
+namespace {
+// A cancelled export ends within a poll of its child (50 ms) and the removal
+// of its folder; far longer means it is stuck.
+constexpr unsigned long EXPORT_STOP_WAIT_MS = 10000;
+}
 
 kespCEasyVideoWidget::kespCEasyVideoWidget(kespIConstants::KESPSPORTS sport, kespCEasyDataModel* model,
                                            kespCEasyController* controller, QWidget* parent)
@@ -112,6 +119,10 @@ void kespCEasyVideoWidget::init()
     playerLayout->addWidget(m_player, 1);
     connect(m_player, &kespCmpvPlayer::newDrawingObject_signal, this, &kespCEasyVideoWidget::on_newDrawingObject);
     connect(m_player, &kespCmpvPlayer::disablePaint_signal, this, &kespCEasyVideoWidget::disablePaintMode);
+    // Closed by the user (close button, Esc), the separate window has given
+    // the picture back: the button shows it.
+    connect(m_player, &kespCmpvPlayer::sig_separationWindowClose, this,
+            [this] { m_controlWidget->updateBeamerIcon(m_player->isPlayerSeparated()); });
     connect(m_stateModel, &Model::sig_statusChanged, m_controlWidget, &Bar::on_statusChange);
 
     m_seekSlider = new kespCSeekSlider(*m_stateModel, this);
@@ -198,11 +209,16 @@ void kespCEasyVideoWidget::connectModifiedToPaintOff(bool on)
                                        &kespCEasyVideoWidget::disablePaintMode);
 }
 
-void kespCEasyVideoWidget::playVideoFile(QString path)
+bool kespCEasyVideoWidget::acceptsVideoFile(const QString& path)
 {
     static const QStringList accepted{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
                                       QStringLiteral("mts")};
-    if (!accepted.contains(QFileInfo(path).suffix().toLower()))
+    return accepted.contains(QFileInfo(path).suffix().toLower());
+}
+
+void kespCEasyVideoWidget::playVideoFile(QString path)
+{
+    if (!acceptsVideoFile(path))
         return;
     // Only a local file that is there reaches libmpv.
     const QString local = kespCSafePaths::toLocalPath(path);
@@ -361,10 +377,15 @@ void kespCEasyVideoWidget::on_exportSzene(qint64 start, qint64 end)
     auto* element = new kespCTagElement(video, new kespCTagId(1), start, end, new QList<kespICategory*>(),
                                         QString(), false);
     if (m_drawings) {
-        for (kespIDrawingObject* d : qAsConst(*m_drawings)) {
+        // A drawing handed to the scene is the scene's from now on: left in
+        // the list, a second export started meanwhile would take it as well,
+        // and both scenes would free it.
+        const QList<kespIDrawingObject*> drawings = *m_drawings;
+        for (kespIDrawingObject* d : drawings) {
             if (d->getVideo() && d->getVideo()->getVideoFilePath() == video->getVideoFilePath()
-                && d->getStartTime() < end && d->getStartTime() + d->getDuration() > start)
-                element->addDrawingObject(d);
+                && d->getStartTime() < end && d->getStartTime() + d->getDuration() > start
+                && element->addDrawingObject(d))
+                m_drawings->removeAll(d);
         }
     }
     auto* playlist = new kespCPlaylist(0, QString(), video, new QList<kespITagElement*>{element});
@@ -401,7 +422,9 @@ void kespCEasyVideoWidget::on_exportSzene(qint64 start, qint64 end)
     run->thread = new QThread(nullptr);
     service->moveToThread(run->thread);
     connect(run->thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
-    connect(service, &kespCStableExportService::finishedSignal, run->thread, &QThread::quit);
+    // Directly: the thread object lives here, and a queued quit would never
+    // come while this thread waits for the export's end (at shutdown).
+    connect(service, &kespCStableExportService::finishedSignal, run->thread, &QThread::quit, Qt::DirectConnection);
     connect(service, &kespCStableExportService::deliveredSignal, this,
             [run](const QString& file) { run->delivered = file; });
     connect(service, &kespCStableExportService::successSignal, this, &kespCEasyVideoWidget::exportSuccessPopup);
@@ -437,8 +460,12 @@ void kespCEasyVideoWidget::exportSuccessPopup()
     kespCLogService log;
     log.createMessage(kespILogService::INFO, QStringLiteral("Exportvideo erstellt: ") + file);
     if (run->progress) {
+        // The folder too: when the chosen one could not be written, the
+        // file went to another, which the user would otherwise not find.
+        const QFileInfo info(file);
         run->progress->showMessage(tr("ExportVideo wurde erfolgreich erstellt.") + QStringLiteral("\n")
-                                   + QFileInfo(file).fileName());
+                                   + info.fileName() + QStringLiteral("\n") + tr("im Ordner ")
+                                   + QDir::toNativeSeparators(info.absolutePath()));
         run->progress->show();
         run->progress->raise();
     }
@@ -453,7 +480,7 @@ void kespCEasyVideoWidget::exportFailPopup()
     kespCLogService log;
     log.createMessage(kespILogService::WARNING, QStringLiteral("Export ohne Exportvideo beendet: ") + run->target);
     if (run->progress) {
-        run->progress->showFailMessage();
+        run->progress->showFailMessage(kespCStableExportService::failureCauseText(run->service->failureCause()));
         run->progress->show();
         run->progress->raise();
     }
@@ -479,13 +506,7 @@ void kespCEasyVideoWidget::exportThreadEnded(ExportRun* run)
 
 void kespCEasyVideoWidget::freeRunData(ExportRun* run)
 {
-    if (run->element) {
-        // Drawings handed to the scene go with it.
-        if (m_drawings) {
-            for (kespIDrawingObject* d : run->element->getDrawingObjectList())
-                m_drawings->removeAll(d);
-        }
-    }
+    // Drawings handed to the scene go with it.
     delete run->playlist;
     run->playlist = nullptr;
     delete run->element;
@@ -508,9 +529,21 @@ void kespCEasyVideoWidget::stopExports()
     m_exports.clear();
     for (ExportRun* run : runs) {
         if (run->service) {
-            kespCStableExportService* service = run->service;
-            service->cancelExport();
-            run->thread->wait();
+            // The cancel kills the running child; the service then cleans
+            // its folder and returns. Its thread is told to end as well, for
+            // a run that ended before the quit was connected to it.
+            run->service->cancelExport();
+            run->thread->quit();
+            if (!run->thread->wait(EXPORT_STOP_WAIT_MS)) {
+                // Leave the service to its thread rather than hang the end
+                // of the program; its child has been killed already.
+                kespCLogService log;
+                log.createMessage(kespILogService::WARNING,
+                                  QStringLiteral("Export endet nicht, Programm endet trotzdem: ") + run->target);
+                delete run->progress;
+                delete run;
+                continue;
+            }
             delete run->service;
             delete run->thread;
         }

@@ -42,6 +42,8 @@ public:
     // Opens and plays the video at a local path; other suffixes than mp4,
     // mov, avi and mts, and files that do not exist, are ignored.
     void playVideoFile(QString path);
+    // The suffix is one playVideoFile opens (mp4, mov, avi, mts, any case).
+    static bool acceptsVideoFile(const QString& path);
 
     // The application's style sheet for the main window and the video area.
     static void setLookAndFeel();
@@ -57,6 +59,7 @@ public:
     QList<QShortcut*> shortcuts() const { return m_shortcuts; }
     // Drawings the player reported, not yet handed to an exported scene.
     int collectedDrawings() const { return m_drawings ? m_drawings->size() : 0; }
+    QList<kespIDrawingObject*> drawings() const { return m_drawings ? *m_drawings : QList<kespIDrawingObject*>(); }
     // Exports still running (service working or its result not closed yet).
     int runningExports() const { return m_exports.size(); }
 
@@ -105,7 +108,8 @@ private:
     void exportThreadEnded(ExportRun* run);
     void freeRunData(ExportRun* run);
     void finishRunIfDone(ExportRun* run);
-    // Stops running exports at destruction, waiting for their threads.
+    // Stops running exports at destruction: cancels them (their running
+    // child is killed) and waits for their threads to end.
     void stopExports();
 
     kespCEasyDataModel* m_dataModel = nullptr;

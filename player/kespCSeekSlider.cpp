@@ -42,15 +42,24 @@ void kespCSeekSlider::init()
     // The window's keys seek; the slider takes no focus from the drawing view.
     setFocusPolicy(Qt::NoFocus);
     connect(&m_model, &kespCVideoPlayerStateModel::updateTime, this, &kespCSeekSlider::sliderTick);
+    // A stop rewinds the model without a time update (the player's report of
+    // 0 is then no change): the handle goes back with it.
+    connect(&m_model, &kespCVideoPlayerStateModel::sig_statusChanged, this,
+            [this] { sliderTick(m_model.getCurrentPlayBackTime()); });
     connect(this, &QSlider::valueChanged, this, &kespCSeekSlider::seekVideo);
 }
 
 void kespCSeekSlider::sliderTick(qint64 videoTime)
 {
     m_following = true;
-    m_totalTime = m_model.getTotalTime();
+    // libmpv reports an unknown length and position (no file, or between
+    // files) as -1000 ms: the range does not go below 0.
+    m_totalTime = qMax<qint64>(m_model.getTotalTime(), 0);
     setMaximum(int(m_totalTime));
-    setSliderPosition(int(videoTime));
+    // Where the model is now: a receiver of the same update before this one
+    // may have stopped playback on it (the end stop rewinds to 0).
+    Q_UNUSED(videoTime)
+    setSliderPosition(int(qMax<qint64>(m_model.getCurrentPlayBackTime(), 0)));
     m_following = false;
 }
 

@@ -114,6 +114,19 @@ void kespCVideoPlayerStateModel::setCurrentVideo(kespIVideo* video)
         m_beamerPlayer->loadVideo(-1);
 }
 
+void kespCVideoPlayerStateModel::clearCurrentVideo()
+{
+    m_currentVideo = nullptr;
+    m_videoSet = false;
+    m_stopped = true;
+    m_currentPlaybackTime = 0;
+    storeTotalTime(0);
+    emit sig_updateTotalTime(0);
+    emit stop_signal();
+    emit sig_statusChanged(getState());
+    emit updateTime(0);
+}
+
 kespIVideo* kespCVideoPlayerStateModel::getCurrentVideo()
 {
     return m_currentVideo;

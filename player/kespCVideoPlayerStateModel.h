@@ -45,6 +45,9 @@ public:
     // Opens the video in the attached players, paused at the start.
     void setCurrentVideo(kespIVideo* video);
     kespIVideo* getCurrentVideo();
+    // The player could not open the current video: no video, stopped at 0,
+    // told to the views; the players are not called.
+    void clearCurrentVideo();
 
     qint64 getCurrentPlayBackTime();
     // The main player's own position, read now (not the last reported one).

@@ -297,6 +297,12 @@ QVariant kespCmpvController::command(const QVariant& params)
         return kespCmpvErrorCode::variant(error);
     const QVariant value = kespMpv::nodeToVariant(&result);
     mpv_free_node_contents(&result);
+    const QVariantList list = params.toList();
+    if (list.size() >= 2 && list.first().toString() == QLatin1String("loadfile")) {
+        const QVariant entry = value.toMap().value(QStringLiteral("playlist_entry_id"));
+        if (entry.isValid())
+            m_filesOpening.insert(entry.toLongLong(), list.at(1).toString());
+    }
     return value;
 }
 
@@ -453,6 +459,30 @@ void kespCmpvController::handleMpvEvent(mpv_event* event)
         auto* hook = static_cast<mpv_event_hook*>(event->data);
         if (hook)
             emit hookEvent(QString::fromUtf8(hook->name), event->reply_userdata, hook->id);
+        break;
+    }
+    case MPV_EVENT_START_FILE:
+        if (auto* start = static_cast<mpv_event_start_file*>(event->data)) {
+            m_startedEntry = start->playlist_entry_id;
+            // Entries before it were replaced before they started: they end
+            // without an event.
+            for (auto it = m_filesOpening.begin(); it != m_filesOpening.end();)
+                it = it.key() < m_startedEntry ? m_filesOpening.erase(it) : std::next(it);
+        }
+        emit unhandledMpvEvent(int(event->event_id));
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        m_filesOpening.remove(m_startedEntry);
+        emit unhandledMpvEvent(int(event->event_id));
+        break;
+    case MPV_EVENT_END_FILE: {
+        auto* end = static_cast<mpv_event_end_file*>(event->data);
+        if (end) {
+            const QString file = m_filesOpening.take(end->playlist_entry_id);
+            if (end->reason == MPV_END_FILE_REASON_ERROR && !file.isEmpty())
+                emit loadFailed(file, end->error);
+        }
+        emit unhandledMpvEvent(int(event->event_id));
         break;
     }
     default:
@@ -663,6 +693,7 @@ kespCmpvObject::kespCmpvObject(QObject* owner, const QString& clientName) : QObj
     connect(m_ctrl, &kespCmpvController::hookEvent, this, &kespCmpvObject::ctrl_hookEvent, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::unhandledMpvEvent, this, &kespCmpvObject::ctrl_unhandledMpvEvent,
             Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::loadFailed, this, &kespCmpvObject::ctrl_loadFailed, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::videoSizeChanged, this, &kespCmpvObject::ctrl_videoSizeChanged,
             Qt::QueuedConnection);
 
@@ -1207,6 +1238,20 @@ void kespCmpvObject::ctrl_unhandledMpvEvent(int eventNumber)
     default:
         break;
     }
+}
+
+void kespCmpvObject::ctrl_loadFailed(QString file, int error)
+{
+    logWarning(QStringLiteral("Video kann nicht abgespielt werden (") + QString::fromUtf8(mpv_error_string(error))
+               + QStringLiteral("): ") + file);
+    // A file that was replaced before it failed is no longer the user's
+    // concern; the one that is current must be loadable again afresh.
+    if (file.isEmpty() || file != m_currentFile)
+        return;
+    m_currentFile.clear();
+    m_totalTime = 0;
+    m_pendingStart = -1;
+    emit playbackFailed(file);
 }
 
 void kespCmpvObject::ctrl_videoSizeChanged(QSize size)

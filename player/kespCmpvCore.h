@@ -144,6 +144,9 @@ signals:
     void videoSizeChanged(QSize size);
     void hookEvent(QString hookName, uint64_t selfId, uint64_t mpvId);
     void unhandledMpvEvent(int eventNumber);
+    // libmpv could not open a file it was given by "loadfile" (not a video,
+    // empty, unreadable); the file as given and libmpv's error number.
+    void loadFailed(QString file, int error);
 
 public slots:
     // Creates and initialises the client. A failure is logged as FATAL and
@@ -188,6 +191,11 @@ private:
     QTimer* m_throttler = nullptr;
     QSet<QString> m_throttledProperties;
     QMap<QString, QPair<QVariant, uint64_t>> m_pendingValues;
+    // The file of each playlist entry a "loadfile" made, until libmpv has
+    // opened it or given up: libmpv names only the entry when a file fails.
+    // A file that failed later (its video output went away) was playable.
+    QHash<qint64, QString> m_filesOpening;
+    qint64 m_startedEntry = -1;
 };
 Q_DECLARE_METATYPE(kespCmpvController::OptionList)
 Q_DECLARE_METATYPE(kespCmpvController::PropertyList)
@@ -326,6 +334,9 @@ signals:
     void pausedChanged(bool yes);
     void playbackFinished();
     void playbackIdling();
+    // The current file could not be opened (not a video, empty, unreadable);
+    // the facade holds no file any more. The cause is logged.
+    void playbackFailed(QString file);
     void mediaTitleChanged(QString title);
     void metaDataChanged(QVariantMap metadata);
     void chapterDataChanged(QVariantMap metadata);
@@ -352,6 +363,7 @@ private slots:
     void ctrl_mpvPropertyChanged(QString name, QVariant v);
     void ctrl_hookEvent(QString hookName, uint64_t selfId, uint64_t mpvId);
     void ctrl_unhandledMpvEvent(int eventNumber);
+    void ctrl_loadFailed(QString file, int error);
     void ctrl_videoSizeChanged(QSize size);
 
     void on_positionChanged(double position);

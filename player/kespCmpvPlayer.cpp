@@ -13,6 +13,7 @@
 #include "kespPlayerNotice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStandardPaths>
 #include <QTimer>
@@ -44,6 +45,8 @@ kespCmpvPlayer::kespCmpvPlayer(kespCVideoPlayerStateModel& model, QWidget* paren
         connect(gl, &kespCmpvGlWidget::renderContextFailed, this, [this] {
             kespShowPlayerNotice(this, tr("Das Video kann nicht angezeigt werden: OpenGL steht nicht zur Verfügung."));
         });
+
+    connect(m_mpv, &kespCmpvObject::playbackFailed, this, &kespCmpvPlayer::on_playbackFailed);
 
     m_freezeTimer->setInterval(3000);
     m_freezeTimer->setSingleShot(true);
@@ -356,6 +359,13 @@ void kespCmpvPlayer::renewRenderWidget(qint64 position)
 
 void kespCmpvPlayer::togglePlayerSeparation()
 {
+    // Drawing ends first, as P ends it: the still and the drawing are sized
+    // to the window they were made in and follow no resize, so in a window
+    // of another size they would no longer cover the picture.
+    if (m_painting) {
+        disablePainting();
+        emit disablePaint_signal();
+    }
     // Read from libmpv now: the cached position lags by a throttle interval.
     const qint64 position = m_mpv->getTotalPlaybackTime() > 0 ? m_mpv->getAccuratePlayBackTime() : 0;
     if (!m_separated) {
@@ -395,6 +405,16 @@ void kespCmpvPlayer::on_separationWindowClosed()
     if (m_separated)
         togglePlayerSeparation();
     emit sig_separationWindowClose();
+}
+
+void kespCmpvPlayer::on_playbackFailed(QString file)
+{
+    // The facade has logged libmpv's cause. The model forgets the video, so
+    // that nothing (play, drawing, marks, export) acts on a file that does not play.
+    kespIVideo* video = m_model->getCurrentVideo();
+    if (video && QFileInfo(video->getVideoFilePath()).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        m_model->clearCurrentVideo();
+    kespShowPlayerNotice(this, tr("Die Datei „%1“ kann nicht abgespielt werden.").arg(QFileInfo(file).fileName()));
 }
 
 void kespCmpvPlayer::on_updatePlaylistTimeOverlay(QString timeString)

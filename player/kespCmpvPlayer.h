@@ -106,6 +106,7 @@ private slots:
     void on_deleteAnimation(kespCDrawingAnimation* animation);
     void on_freezeFrameTimerFire();
     void on_separationWindowClosed();
+    void on_playbackFailed(QString file);
 
 private:
     void applyMute(bool muted);

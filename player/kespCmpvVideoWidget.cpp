@@ -130,7 +130,15 @@ void kespCmpvVideoWidget::setMpvWidgetInterface(kespCmpvWidgetInterface* widget)
         return;
     m_mpvWidget = widget;
     m_stack->insertWidget(VIDEO_PAGE, widget->self());
-    m_stack->setCurrentIndex(VIDEO_PAGE);
+    m_stack->setCurrentIndex(m_pageForNextRenderWidget);
+    m_pageForNextRenderWidget = VIDEO_PAGE;
+    // The new page is the stack's newest child: what lies over the pages
+    // goes back on top of it.
+    for (QWidget* above : {static_cast<QWidget*>(m_frameOverlay.data()), static_cast<QWidget*>(m_drawingOverlay.data()),
+                           static_cast<QWidget*>(m_drawView.data())}) {
+        if (above)
+            above->raise();
+    }
     // By name: the render widget is known only through its interface.
     if (!connect(widget->self(), SIGNAL(sig_deleteAnimation(kespCDrawingAnimation*)), this,
                  SLOT(on_deleteAnimation(kespCDrawingAnimation*))))
@@ -143,6 +151,7 @@ bool kespCmpvVideoWidget::clearMpvWidgetInterface()
 {
     if (m_mpvWidget) {
         QWidget* w = m_mpvWidget->self();
+        m_pageForNextRenderWidget = currentPage();
         m_stack->removeWidget(w);
         disconnect(w, nullptr, this, nullptr);
         if (m_screenWindow)

@@ -182,6 +182,9 @@ private:
     QMetaObject::Connection m_stackSizeConnection;
     QMetaObject::Connection m_grabbingConnection;
     QPointer<QWindow> m_screenWindow;
+    // The page shown when the render widget left the stack: the next render
+    // widget does not take the board or the still away.
+    int m_pageForNextRenderWidget = 0;
     bool m_mirror = false;
     bool m_painting = false;
 };

@@ -3,6 +3,7 @@
 #include "kespCScreenService.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -33,6 +34,25 @@ void kespCseparationVideoWindow::closeEvent(QCloseEvent* event)
 {
     emit sig_close();
     event->accept();
+}
+
+bool kespCseparationVideoWindow::event(QEvent* event)
+{
+    // Accepted here, Esc comes as a key press, which QDialog turns into
+    // reject(), instead of the main view's Esc shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
+
+void kespCseparationVideoWindow::reject()
+{
+    close();
 }
 
 void kespCseparationVideoWindow::showEvent(QShowEvent* event)

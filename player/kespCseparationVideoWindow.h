@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QCloseEvent;
+class QEvent;
 class QShowEvent;
 
 // The window that takes the player's picture onto a projector or a second
@@ -19,10 +20,17 @@ public:
     void setCentralWidget(QWidget* widget);
     void setLookAndFeel();
 
+public slots:
+    // Esc: the same as the close button (a rejected dialog would only hide).
+    void reject() override;
+
 signals:
     void sig_close();
 
 protected:
+    // Esc is this window's own key, also where the main window's shortcuts
+    // are in reach (they are while this tool window is active).
+    bool event(QEvent* event) override;
     // Announces the close and hides; the dialog is not rejected.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,9 +1,13 @@
 // The real application on the test's X display with generated clips, used
 // as a user would: started with a clip on the command line it plays within
 // 3 s; drawing grabs a frame; closing the window while it plays ends the
-// process with status 0 within 2 s and leaves no frame files; a second
-// start hands its file to the first and ends, a second start without a
-// file changes nothing.
+// process with status 0 within 2 s and leaves no frame files; a logout's
+// SIGTERM, a Ctrl+C or a closed terminal during an export, a frame grab or
+// a drawing ends it as tidily, and so does closing it right after
+// cancelling an export; a second start hands its file to the first and
+// ends, one with a file the program does not open has the first say why,
+// a second start without a file changes nothing. Time bounds are those of
+// an idle machine, stretched by how much slower the machine runs now.
 #include "kespCSingleApplication.h"
 #include "kespIPathConfig.h"
 #include "kespNimb.h"
@@ -19,15 +23,63 @@
 
 #include <memory>
 
+#include <csignal>
+#include <ctime>
+
 namespace {
-// The application started with arguments, its output merged.
-std::unique_ptr<QProcess> startApp(const QStringList& args)
+// The program under test; KESP_APP_UNDER_TEST runs the tests against
+// another build of it (an older one, say).
+QString appExe()
+{
+    return qEnvironmentVariable("KESP_APP_UNDER_TEST", QString(KESP_APP_EXE));
+}
+
+// The application started with arguments, its output merged; extra holds
+// environment variables for it.
+std::unique_ptr<QProcess> startApp(const QStringList& args, const QProcessEnvironment& extra = {})
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(QString(KESP_APP_EXE), args);
-    p->waitForStarted(5000);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    p->setProcessEnvironment(env);
+    p->start(appExe(), args);
+    p->waitForStarted(60000);
     return p;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// How much longer than its own CPU time a busy thread takes now: 1 on an
+// idle machine, about the number of runnable threads per core on a loaded
+// one. The time bounds a user relies on are those of an idle machine,
+// stretched by this.
+double slowdown()
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 start = threadCpuNs();
+    volatile quint64 sink = 0;
+    while (threadCpuNs() - start < 100000000) {
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + quint64(i);
+    }
+    return qMax(1.0, double(wall.nsecsElapsed()) / double(threadCpuNs() - start));
+}
+
+// Still there: neither gone nor a zombie waiting to be reaped.
+bool processAlive(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = status.readAll();
+    return !text.contains("State:\tZ");
 }
 
 QImage grab(const QRect& r)
@@ -53,6 +105,9 @@ class TestAppAcceptance : public QObject
 private slots:
     void initTestCase();
     void playsDrawsAndCloses();
+    void endsTidily_data();
+    void endsTidily();
+    void cleanup();
     void secondStart();
 
 private:
@@ -60,10 +115,17 @@ private:
     // (three grabs, each differing from the one before). Returns the window.
     quint32 waitPlaying(QProcess* app, int timeoutMs, qint64* elapsedMs = nullptr);
     QStringList workFiles() const;
+    // A window of the process other than the main window (a dialog), once
+    // one shows; 0 when none came within timeoutMs.
+    quint32 waitOtherWindow(QProcess* app, quint32 mainWindow, int timeoutMs);
+    // The processes the slow ffmpeg stand-in has become so far.
+    QList<qint64> standInProcesses() const;
 
     X11Probe m_x;
     QString m_clipA;
     QString m_clipB;
+    QString m_slowFfmpeg;
+    QString m_standInPids;
 };
 
 void TestAppAcceptance::initTestCase()
@@ -78,6 +140,44 @@ void TestAppAcceptance::initTestCase()
     spec.source = QStringLiteral("testsrc");
     m_clipB = kespMakeClip(kespTestRoot() + QStringLiteral("/videos"), spec);
     QVERIFY(!m_clipA.isEmpty() && !m_clipB.isEmpty());
+    // ffmpeg as it is, except that cutting a scene or grabbing a frame (the
+    // runs that seek) takes a minute: the program is busy with it when it
+    // is told to end. The stand-in becomes the waiting process itself.
+    m_standInPids = kespTestRoot() + QStringLiteral("/slow-ffmpeg.pids");
+    m_slowFfmpeg = kespStandInProgram(QStringLiteral("slow-ffmpeg"),
+                                      QStringLiteral("case \" $* \" in *\" -ss \"*) echo $$ >> '%1'; exec sleep 60;; esac\n"
+                                                     "exec '@REAL@' \"$@\"")
+                                          .arg(m_standInPids),
+                                      kespTestFfmpeg());
+    QVERIFY(!m_slowFfmpeg.isEmpty());
+}
+
+quint32 TestAppAcceptance::waitOtherWindow(QProcess* app, quint32 mainWindow, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        for (const quint32 w : m_x.windowsOf(app->processId())) {
+            if (w != mainWindow)
+                return w;
+        }
+        if (t.elapsed() >= timeoutMs || app->state() != QProcess::Running)
+            return 0;
+        QTest::qWait(50);
+    }
+}
+
+QList<qint64> TestAppAcceptance::standInProcesses() const
+{
+    QList<qint64> pids;
+    QFile file(m_standInPids);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                pids << line.trimmed().toLongLong();
+        }
+    }
+    return pids;
 }
 
 quint32 TestAppAcceptance::waitPlaying(QProcess* app, int timeoutMs, qint64* elapsedMs)
@@ -117,40 +217,44 @@ QStringList TestAppAcceptance::workFiles() const
 
 void TestAppAcceptance::playsDrawsAndCloses()
 {
+    const double before = slowdown();
     QElapsedTimer started;
     started.start();
     auto app = startApp({m_clipA});
     qint64 playingAfter = -1;
-    const quint32 window = waitPlaying(app.get(), 3000, &playingAfter);
+    const quint32 window = waitPlaying(app.get(), 60000, &playingAfter);
     const qint64 sinceStart = started.elapsed();
     QVERIFY2(window, qPrintable(QString::fromUtf8(app->readAll().right(3000))));
-    qInfo("playing %lld ms after the start", sinceStart);
-    QVERIFY2(sinceStart <= 3300, qPrintable(QString::number(sinceStart)));
+    const double factor = qMax(before, slowdown());
+    qInfo("playing %lld ms after the start (machine %.1f times slower than idle)", sinceStart, factor);
+    QVERIFY2(sinceStart <= 3300 * factor, qPrintable(QString::number(sinceStart)));
 
     // P: drawing on a still grabbed into the work folder.
     QVERIFY(workFiles().isEmpty());
     m_x.focus(window);
     QTest::qWait(200);
     QVERIFY(m_x.pressKey(window, 'p'));
-    QTRY_VERIFY_WITH_TIMEOUT(!workFiles().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!workFiles().isEmpty(), 60000);
     // Space plays again (drawing ends); P draws again, then the window is
     // closed while drawing over the playing video's still.
     QVERIFY(m_x.pressKey(window, ' '));
-    QTRY_VERIFY_WITH_TIMEOUT(workFiles().isEmpty(), 5000);
-    QVERIFY(waitPlaying(app.get(), 3000));
+    QTRY_VERIFY_WITH_TIMEOUT(workFiles().isEmpty(), 60000);
+    QVERIFY(waitPlaying(app.get(), 60000));
     QVERIFY(m_x.pressKey(window, 'p'));
-    QTRY_VERIFY_WITH_TIMEOUT(!workFiles().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!workFiles().isEmpty(), 60000);
     QVERIFY(m_x.pressKey(window, ' '));
-    QVERIFY(waitPlaying(app.get(), 3000));
+    QVERIFY(waitPlaying(app.get(), 60000));
 
+    const double beforeClose = slowdown();
     QElapsedTimer closing;
     closing.start();
     QVERIFY(m_x.requestClose(window));
-    const bool ended = app->waitForFinished(2000);
+    const bool ended = app->waitForFinished(60000);
     const qint64 took = closing.elapsed();
-    QVERIFY2(ended, "still running 2 s after the close");
-    qInfo("ended %lld ms after the close request", took);
-    QVERIFY2(took <= 2000, qPrintable(QString::number(took)));
+    QVERIFY2(ended, "still running a minute after the close");
+    const double endFactor = qMax(beforeClose, slowdown());
+    qInfo("ended %lld ms after the close request (machine %.1f times slower than idle)", took, endFactor);
+    QVERIFY2(took <= 2000 * endFactor, qPrintable(QString::number(took)));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
     QCOMPARE(workFiles(), QStringList());
@@ -158,34 +262,170 @@ void TestAppAcceptance::playsDrawsAndCloses()
     endApp(app.get());
 }
 
+void TestAppAcceptance::endsTidily_data()
+{
+    QTest::addColumn<QString>("activity");
+    // The signal the program gets, or 0: the user cancels the export and
+    // closes the main window at once.
+    QTest::addColumn<int>("ending");
+    QTest::newRow("SIGTERM during an export") << "export" << int(SIGTERM);
+    QTest::newRow("SIGINT during an export") << "export" << int(SIGINT);
+    QTest::newRow("SIGHUP during an export") << "export" << int(SIGHUP);
+    QTest::newRow("close right after cancelling an export") << "export" << 0;
+    QTest::newRow("SIGTERM during a frame grab") << "grab" << int(SIGTERM);
+    QTest::newRow("SIGINT while drawing") << "drawing" << int(SIGINT);
+    QTest::newRow("SIGHUP while drawing") << "drawing" << int(SIGHUP);
+}
+
+void TestAppAcceptance::endsTidily()
+{
+    QFETCH(QString, activity);
+    QFETCH(int, ending);
+    QFile::remove(m_standInPids);
+    QProcessEnvironment tools;
+    // Drawing grabs its still with the real ffmpeg.
+    if (activity != QLatin1String("drawing"))
+        tools.insert(QStringLiteral("KESP_FFMPEG"), m_slowFfmpeg);
+    auto app = startApp({m_clipA}, tools);
+    const quint32 window = waitPlaying(app.get(), 60000);
+    QVERIFY2(window, qPrintable(QString::fromUtf8(app->readAll().right(3000))));
+    m_x.focus(window);
+
+    quint32 progress = 0;
+    if (activity == QLatin1String("export")) {
+        // Return at the scene's start, Return at its end, E: the export
+        // dialog, with the focus in the file name; a name, Return exports.
+        QVERIFY(m_x.pressKey(window, 0xff0d));
+        QVERIFY(waitPlaying(app.get(), 60000));
+        QVERIFY(m_x.pressKey(window, 0xff0d));
+        QVERIFY(m_x.pressKey(window, 'e'));
+        const quint32 dialog = waitOtherWindow(app.get(), window, 60000);
+        QVERIFY(dialog);
+        m_x.focus(dialog);
+        for (const char c : QByteArray("szene"))
+            QVERIFY(m_x.pressKey(dialog, quint32(c)));
+        QVERIFY(m_x.pressKey(dialog, 0xff0d));
+        QTRY_VERIFY_WITH_TIMEOUT(!standInProcesses().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((progress = waitOtherWindow(app.get(), window, 0)) != 0, 60000);
+        QVERIFY(!workFiles().isEmpty());
+    } else {
+        QVERIFY(m_x.pressKey(window, 'p'));
+        if (activity == QLatin1String("grab"))
+            QTRY_VERIFY_WITH_TIMEOUT(!standInProcesses().isEmpty(), 60000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!workFiles().isEmpty(), 60000);
+    }
+
+    const double before = slowdown();
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    if (ending) {
+        QCOMPARE(::kill(pid_t(app->processId()), ending), 0);
+    } else {
+        // Esc on the progress window cancels; the close comes before the
+        // export has wound down.
+        QVERIFY(m_x.pressKey(progress, 0xff1b));
+        QVERIFY(m_x.requestClose(window));
+    }
+    bool ended = app->waitForFinished(5000);
+    if (!ended && !ending) {
+        // The export may have wound down first: its outcome window then
+        // holds the close back until it is confirmed, as a user would.
+        if (const quint32 outcome = waitOtherWindow(app.get(), window, 0)) {
+            qInfo("the export ended before the close came; its outcome is confirmed first");
+            QVERIFY(m_x.pressKey(outcome, 0xff0d));
+            sinceRequest.restart();
+            QVERIFY(m_x.requestClose(window));
+        }
+    }
+    ended = ended || app->waitForFinished(55000);
+    const qint64 took = sinceRequest.elapsed();
+    const QByteArray log = app->readAll();
+    QVERIFY2(ended, log.right(3000).constData());
+    const double factor = qMax(before, slowdown());
+    qInfo("ended %lld ms after the request (machine %.1f times slower than idle)", took, factor);
+    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->exitCode(), 0);
+    QVERIFY2(took <= 2000 * factor, qPrintable(QString::number(took)));
+    // Its ffmpeg went with it, and so did its work files and its hold on
+    // the single-instance guard and the hand-over socket.
+    for (const qint64 pid : standInProcesses()) {
+        const bool alive = processAlive(pid);
+        if (alive)
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY2(!alive, qPrintable(QStringLiteral("ffmpeg %1 outlived the program").arg(pid)));
+    }
+    QCOMPARE(workFiles(), QStringList());
+    QVERIFY(!QFile::exists(kespNimb::localServerName()));
+    {
+        kespCSingleApplication probe(kespCSingleApplication::applicationKey());
+        QVERIFY(!probe.isAnotherRunning());
+    }
+    // The next start runs.
+    auto next = startApp({});
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.mainWindowOf(next->processId()) || next->state() != QProcess::Running, 60000);
+    QCOMPARE(next->state(), QProcess::Running);
+    QCOMPARE(::kill(pid_t(next->processId()), SIGTERM), 0);
+    QVERIFY(next->waitForFinished(60000));
+    QCOMPARE(next->exitCode(), 0);
+}
+
+void TestAppAcceptance::cleanup()
+{
+    // What a failed check left running.
+    for (const qint64 pid : standInProcesses()) {
+        if (processAlive(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    QFile::remove(m_standInPids);
+}
+
 void TestAppAcceptance::secondStart()
 {
     auto first = startApp({m_clipA});
-    const quint32 window = waitPlaying(first.get(), 10000);
+    const quint32 window = waitPlaying(first.get(), 60000);
     QVERIFY(window);
     QByteArray log;
 
     // With a file: the first instance opens and plays it.
     auto second = startApp({m_clipB});
-    QVERIFY(second->waitForFinished(15000));
+    QVERIFY(second->waitForFinished(60000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     const QByteArray opened = "Video wird geöffnet: " + m_clipB.toUtf8();
-    QTRY_VERIFY_WITH_TIMEOUT((log += first->readAll()).contains(opened), 10000);
-    QVERIFY(waitPlaying(first.get(), 5000));
+    QTRY_VERIFY_WITH_TIMEOUT((log += first->readAll()).contains(opened), 60000);
+    QVERIFY(waitPlaying(first.get(), 60000));
 
     // Without a file nothing changes.
     auto third = startApp({});
-    QVERIFY(third->waitForFinished(15000));
+    QVERIFY(third->waitForFinished(60000));
     QCOMPARE(third->exitCode(), 0);
-    QTest::qWait(500);
+
+    // A file the program does not open: the first says why, in its window.
+    // This start comes after the third, so what the third might have sent
+    // has arrived once this one's answer shows.
+    const QString mkv = kespTestRoot() + QStringLiteral("/videos/spiel c.mkv");
+    QVERIFY(QFile::copy(m_clipA, mkv));
+    auto fourth = startApp({mkv});
+    QVERIFY(fourth->waitForFinished(60000));
+    QCOMPARE(fourth->exitCode(), 0);
+    const QByteArray refused = "WARNING: Datei von einem zweiten Start nicht geöffnet: " + mkv.toUtf8();
+    QTRY_VERIFY_WITH_TIMEOUT((log += first->readAll()).contains(refused), 60000);
+    const quint32 message = waitOtherWindow(first.get(), window, 60000);
+    QVERIFY(message);
+    const QImage box = grab(m_x.geometry(message));
+    box.save(kespShotPath(QStringLiteral("second-start-refused")));
+    // Not an empty frame: the text is there.
+    QVERIFY(box.width() > 100 && box.height() > 50);
+    QVERIFY(m_x.pressKey(message, 0xff0d));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(first->processId()) == QList<quint32>{window}, 60000);
     log += first->readAll();
     // Two openings: the command line's and the second start's.
     QCOMPARE(log.count("Video wird geöffnet: "), 2);
     QCOMPARE(first->state(), QProcess::Running);
 
     QVERIFY(m_x.requestClose(window));
-    QVERIFY(first->waitForFinished(5000));
+    QVERIFY(first->waitForFinished(60000));
     QCOMPARE(first->exitCode(), 0);
     endApp(first.get());
 }

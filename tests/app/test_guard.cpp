@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 // The guard as a separate process: "--hold <key>" takes the guard, says
@@ -38,6 +40,7 @@ private slots:
     void killedInstanceDoesNotBlock_data();
     void killedInstanceDoesNotBlock();
     void constructorClearsLeftover();
+    void leftoverOnReusedInode();
     void otherProcessRefused();
     void brokenGuardStartsAnyway();
 
@@ -154,6 +157,51 @@ void TestGuard::constructorClearsLeftover()
     QSharedMemory probe(segmentKey);
     QVERIFY(!probe.attach(QSharedMemory::ReadOnly));
     QCOMPARE(probe.error(), QSharedMemory::NotFound);
+}
+
+void TestGuard::leftoverOnReusedInode()
+{
+    // Runs killed long ago whose key files went with their temporary
+    // folders: their segments stay under system keys made from inodes that
+    // the file system hands out again, also to the next guard's key file.
+    const QString folder = kespFreshFolder("killed-runs");
+    QList<int> leftovers;
+    QList<key_t> leftoverKeys;
+    for (int i = 0; i < 16; ++i) {
+        const QString keyFile = folder + "/" + QString::number(i);
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const key_t systemKey = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
+        const int id = ::shmget(systemKey, 8, IPC_CREAT | IPC_EXCL | 0600);
+        if (id >= 0) {
+            leftovers << id;
+            leftoverKeys << systemKey;
+        }
+    }
+    QVERIFY(QDir(folder).removeRecursively());
+
+    const QString key = uniqueKey("reused");
+    bool met = false;
+    bool firstRuns = false;
+    bool firstHolds = false;
+    bool secondRuns = true;
+    {
+        kespCSingleApplication first(key);
+        firstRuns = first.tryToRun();
+        firstHolds = first.holdsGuard();
+        const QString keyFile = QSharedMemory(kespCSingleApplication::generateKeyHash(key, "_sharedmemKey")).nativeKey();
+        met = leftoverKeys.contains(::ftok(QFile::encodeName(keyFile).constData(), 'Q'));
+        kespCSingleApplication second(key);
+        secondRuns = second.tryToRun();
+    }
+    for (int id : qAsConst(leftovers))
+        ::shmctl(id, IPC_RMID, nullptr);
+    if (!met)
+        QSKIP("this file system gave the key file no inode of a left segment");
+    QVERIFY(firstRuns);
+    QVERIFY(firstHolds);
+    QVERIFY(!secondRuns);
 }
 
 void TestGuard::otherProcessRefused()

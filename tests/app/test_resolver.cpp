@@ -17,6 +17,10 @@ private slots:
     void programOrder();
     void answersAreCached();
     void gplBuildFromEncoders();
+    void encodingProgram_data();
+    void encodingProgram();
+    void h264EncoderFromListing_data();
+    void h264EncoderFromListing();
     void fonts();
 
 private:
@@ -125,6 +129,57 @@ void TestResolver::gplBuildFromEncoders()
     kespCToolResolver::resetCache();
     qputenv("KESP_FFMPEG", "/nonexistent/ffmpeg");
     QVERIFY(!kespCToolResolver::isGplBuild());
+}
+
+void TestResolver::encodingProgram_data()
+{
+    QTest::addColumn<bool>("withEnv");
+    QTest::addColumn<bool>("withGpl");
+    QTest::addColumn<QString>("expected"); // "env", "gpl" or "plain"
+    QTest::newRow("environment wins") << true << true << "env";
+    QTest::newRow("the GPL build runs where it is") << false << true << "gpl";
+    QTest::newRow("else the plain one") << false << false << "plain";
+}
+
+void TestResolver::encodingProgram()
+{
+    QFETCH(bool, withEnv);
+    QFETCH(bool, withGpl);
+    QFETCH(QString, expected);
+    const QString envProgram = kespTestRoot() + "/env-ffmpeg";
+    if (withEnv) {
+        makeExecutable(envProgram);
+        qputenv("KESP_FFMPEG", envProgram.toLocal8Bit());
+    }
+    const QString gplRelative = privateRelative(FFMPEG_GPL_EXE);
+    if (withGpl)
+        makeExecutable(bundled(gplRelative));
+    const QString plain = QStringLiteral("/usr/bin/plain-ffmpeg");
+    const QString want = expected == "env" ? envProgram
+                         : expected == "gpl" ? QFileInfo(bundled(gplRelative)).absoluteFilePath()
+                                             : plain;
+    QCOMPARE(kespCToolResolver::resolveEncodingProgram("KESP_FFMPEG", gplRelative, plain), want);
+}
+
+void TestResolver::h264EncoderFromListing_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<int>("encoder");
+    const QByteArray head = "Encoders:\n V..... = Video\n ------\n";
+    QTest::newRow("both: libx264 first") << head + " V....D libopenh264  OpenH264\n V....D libx264  libx264 H.264\n"
+                                         << int(kespCToolResolver::Libx264);
+    QTest::newRow("only libopenh264") << head + " V....D libopenh264  OpenH264 H.264\n" << int(kespCToolResolver::Libopenh264);
+    // Named only in another encoder's description, or as an RGB variant.
+    QTest::newRow("neither") << head + " V....D libx264rgb  libx264 H.264 RGB\n V..... h264_v4l2m2m  libopenh264 wrapper\n"
+                             << int(kespCToolResolver::NoH264Encoder);
+    QTest::newRow("an audio encoder of that name") << head + " A..... libx264  odd\n" << int(kespCToolResolver::NoH264Encoder);
+}
+
+void TestResolver::h264EncoderFromListing()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(int, encoder);
+    QCOMPARE(int(kespCToolResolver::h264EncoderIn(listing)), encoder);
 }
 
 void TestResolver::fonts()

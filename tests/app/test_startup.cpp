@@ -1,36 +1,162 @@
 #include "kespNimb.h"
+#include "kespCDialogWidget.h"
 #include "kespCSingleApplication.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
 
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileOpenEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLocalSocket>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProcess>
+#include <QPushButton>
+#include <QtEndian>
 
 #include <tuple>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 // Child mode: "--child <events> [argument]" starts the application object
 // with the optional argument, posts the comma-separated file-open events
 // during the start-up pump, and prints what it ended with as JSON.
 static QStringList pumpEvents;
+static const int childPumpMs = 400;
+// Thread CPU time and wall time over the pump's first three quarters.
+static qint64 pumpCpuNs = -1;
+static qint64 pumpWallNs = -1;
+
+static qint64 threadCpuNs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 static void postPumpEvents()
 {
     for (const QString& f : pumpEvents)
         QCoreApplication::postEvent(qApp, new QFileOpenEvent(f));
+    const qint64 cpu = threadCpuNs();
+    auto* wall = new QElapsedTimer;
+    wall->start();
+    QTimer::singleShot(childPumpMs * 3 / 4, [cpu, wall] {
+        pumpCpuNs = threadCpuNs() - cpu;
+        pumpWallNs = wall->nsecsElapsed();
+        delete wall;
+    });
+}
+
+// Composited on black, as an X server without a compositor shows a window.
+static QImage shown(QWidget* w)
+{
+    QImage image(w->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, w->grab());
+    return image;
+}
+
+static int luminance(QRgb c)
+{
+    return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
+}
+
+// Child mode "--signal-during-startup": a logout's SIGTERM comes while
+// start-up pumps events (for a minute here, so only the signal ends it).
+static int runSignalChild(char** argv)
+{
+    kespNimb::setStartupPumpMs(60000);
+    kespNimb::setStartupPumpHook([] { ::raise(SIGTERM); });
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    QElapsedTimer t;
+    t.start();
+    kespNimb* app = new kespNimb(appArgc, appArgv);
+    QJsonObject o;
+    o["ending"] = app->isEnding();
+    o["view"] = app->mainVideoView() != nullptr;
+    o["ms"] = double(t.elapsed());
+    app->closeDown();
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Child mode "--filedialog": a file chooser opened from one of our dialogs
+// (as the title picture's is from the export dialog), shown, and measured.
+static int runFileDialogChild(int argc, char** argv)
+{
+    kespNimb::setStartupPumpMs(0);
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    Q_UNUSED(argc);
+    kespNimb* app = new kespNimb(appArgc, appArgv);
+    Q_UNUSED(app);
+    const QString empty = kespFreshFolder(QStringLiteral("leer"));
+
+    kespCDialogWidget owner;
+    owner.resize(500, 300);
+    owner.show();
+    QFileDialog chooser(&owner, QStringLiteral("Bild"), empty, QStringLiteral("Bilder (*.png)"));
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.resize(700, 450);
+    chooser.show();
+    QTest::qWait(200);
+
+    QJsonObject o;
+    // The file list of an empty folder: only its background shows.
+    QAbstractItemView* list = nullptr;
+    for (QAbstractItemView* view : chooser.findChildren<QAbstractItemView*>()) {
+        if (view->isVisible() && view->width() > 200)
+            list = view;
+    }
+    if (list) {
+        const QImage image = shown(list->viewport());
+        o["listLuminance"] = luminance(image.pixel(image.width() / 2, image.height() / 2));
+    }
+    // The label before the folder: its text against its background.
+    if (auto* label = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"))) {
+        const QImage image = shown(label);
+        const int background = luminance(image.pixel(0, 0));
+        int contrast = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                contrast = qMax(contrast, qAbs(luminance(image.pixel(x, y)) - background));
+        o["labelContrast"] = contrast;
+    }
+    // "Öffnen" is disabled while the name typed is no file there; its label
+    // must show then as well.
+    if (auto* box = chooser.findChild<QDialogButtonBox*>()) {
+        QPushButton* open = box->button(QDialogButtonBox::Open);
+        if (open) {
+            open->setEnabled(false);
+            QTest::qWait(50);
+            const QImage withText = shown(open);
+            const QString text = open->text();
+            open->setText(QString());
+            o["openLabelShows"] = shown(open) != withText;
+            o["openText"] = text;
+        }
+    }
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 static int runChild(int argc, char** argv)
 {
     pumpEvents = QString::fromUtf8(argv[2]).split(',', Qt::SkipEmptyParts);
-    kespNimb::setStartupPumpMs(200);
+    kespNimb::setStartupPumpMs(childPumpMs);
     kespNimb::setStartupPumpHook(postPumpEvents);
     // argv for the application: program name and the optional argument.
     static int appArgc = argc - 2;
@@ -48,6 +174,11 @@ static int runChild(int argc, char** argv)
     o["minHeight"] = app->mainWindow()->minimumHeight();
     o["maximized"] = app->mainWindow()->isMaximized() || (app->mainWindow()->windowState() & Qt::WindowMaximized);
     o["workFolder"] = QDir(kespCStdTempFolderConfig::getInstance()->getPath()).exists();
+    o["pumpCpuMs"] = double(pumpCpuNs) / 1e6;
+    o["pumpWallMs"] = double(pumpWallNs) / 1e6;
+    // Qt's own texts, as its file dialogs show them.
+    o["lookIn"] = QCoreApplication::translate("QFileDialog", "Look in:");
+    o["cancel"] = QCoreApplication::translate("QPlatformTheme", "Cancel");
 
     // After start-up a file-open event is taken at once...
     QFileOpenEvent later(QStringLiteral("relative/later.mp4"));
@@ -74,7 +205,13 @@ private slots:
     void startup_data();
     void startup();
     void singleInstance();
+    void secondStartHandsOver_data();
     void secondStartHandsOver();
+    void handOverMessages_data();
+    void handOverMessages();
+    void leftRunFoldersRemoved();
+    void fileChoosersReadable();
+    void signalDuringStartUp();
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
@@ -131,6 +268,15 @@ void TestStartup::startup()
     QCOMPARE(o["minHeight"].toInt(), 768);
     QVERIFY(o["maximized"].toBool());
     QVERIFY(o["workFolder"].toBool());
+    // Qt's dialogs speak German.
+    QCOMPARE(o["lookIn"].toString(), QString("Suchen in:"));
+    QCOMPARE(o["cancel"].toString(), QString("Abbrechen"));
+    // The pump sleeps between events: a thread that spins burns its share
+    // of a core for the whole time, however loaded the machine.
+    const double cpu = o["pumpCpuMs"].toDouble();
+    const double wall = o["pumpWallMs"].toDouble();
+    QVERIFY2(wall > 0 && cpu >= 0, qPrintable(QString("%1 / %2").arg(cpu).arg(wall)));
+    QVERIFY2(cpu * 5 < wall, qPrintable(QString("pump used %1 ms CPU in %2 ms").arg(cpu).arg(wall)));
     QVERIFY(o["laterHandled"].toBool());
     QCOMPARE(o["pendingAfterLater"].toString(), QString());
     QCOMPARE(o["handedLater"].toString(), QDir::currentPath() + "/relative/later.mp4");
@@ -178,64 +324,296 @@ void TestStartup::singleInstance()
     }
 }
 
+namespace {
+bool guardHeld()
+{
+    kespCSingleApplication probe(kespCSingleApplication::applicationKey());
+    return probe.isAnotherRunning();
+}
+
+// The real program without a file, its output kept, once it holds the guard.
+struct FirstInstance
+{
+    QProcess process;
+    QByteArray log;
+
+    bool start()
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QString(KESP_APP_EXE), QStringList());
+        if (!process.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!guardHeld() && t.elapsed() < 60000)
+            QTest::qWait(50);
+        return process.state() == QProcess::Running && guardHeld();
+    }
+    // Waits until the log holds the text (false after a minute).
+    bool waitFor(const QByteArray& text)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(log += process.readAll()).contains(text) && t.elapsed() < 60000)
+            process.waitForReadyRead(200);
+        return log.contains(text);
+    }
+    ~FirstInstance()
+    {
+        // A signal ends the program tidily.
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// A second start of the real program, in cwd; its exit code (-1 when it did
+// not end by itself) and its output.
+std::tuple<int, QByteArray> runSecond(const QStringList& args, const QString& cwd)
+{
+    QProcess second;
+    second.setWorkingDirectory(cwd);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QString(KESP_APP_EXE), args);
+    const bool ended = second.waitForFinished(60000);
+    const QByteArray out = second.readAll();
+    return std::make_tuple(ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, out);
+}
+
+const QByteArray handedOver("INFO: Datei von einem zweiten Start: ");
+const QByteArray refusedFile("WARNING: Datei von einem zweiten Start nicht geöffnet: ");
+const QByteArray refusedMessage("WARNING: Nachricht eines zweiten Starts nicht lesbar, verworfen");
+} // namespace
+
+void TestStartup::secondStartHandsOver_data()
+{
+    const QString folder = kespTestRoot() + QStringLiteral("/zweiter start");
+    QTest::addColumn<QStringList>("args");
+    // What the first instance logs ("" for nothing) and what the second
+    // start itself says ("" for nothing it needs to).
+    QTest::addColumn<QByteArray>("firstSays");
+    QTest::addColumn<QByteArray>("secondSays");
+    const QByteArray warning("WARNING: Keine vorhandene lokale Datei");
+    QTest::newRow("no file") << QStringList() << QByteArray() << QByteArray();
+    QTest::newRow("missing file") << QStringList{folder + "/fehlt.mp4"} << QByteArray() << warning;
+    QTest::newRow("not a local file") << QStringList{"https://x/a.mp4"} << QByteArray() << warning;
+    // A relative name is made absolute by the second start itself.
+    QTest::newRow("relative name") << QStringList{QStringLiteral("spiel ä.mp4")}
+                                   << handedOver + (folder + QStringLiteral("/spiel ä.mp4")).toUtf8() << QByteArray();
+    // The whole name, line break and all: no other file is taken for it.
+    QTest::newRow("line break in the name")
+        << QStringList{folder + QStringLiteral("/spiel\nzwei.mp4")}
+        << handedOver + (folder + QStringLiteral("/spiel\nzwei.mp4")).toUtf8() << QByteArray();
+    // A file the program does not open: the running window says why.
+    QTest::newRow("not a video it opens") << QStringList{folder + "/spiel.mkv"}
+                                          << refusedFile + (folder + "/spiel.mkv").toUtf8() << QByteArray();
+}
+
 void TestStartup::secondStartHandsOver()
 {
-    const auto guardHeld = [] {
-        kespCSingleApplication probe(kespCSingleApplication::applicationKey());
-        return probe.isAnotherRunning();
-    };
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, firstSays);
+    QFETCH(QByteArray, secondSays);
     QVERIFY(!guardHeld());
     const QString folder = kespTestRoot() + QStringLiteral("/zweiter start");
     QVERIFY(QDir().mkpath(folder));
-    const QString video = folder + QStringLiteral("/spiel ä.mp4");
-    {
-        QFile f(video);
+    // "spiel" exists too: a name cut at its line break would find it.
+    for (const QString& name : {QStringLiteral("spiel ä.mp4"), QStringLiteral("spiel\nzwei.mp4"),
+                                QStringLiteral("spiel.mkv"), QStringLiteral("spiel"), QStringLiteral("danach.mp4")}) {
+        QFile f(folder + "/" + name);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
 
-    QProcess first;
-    first.setProcessChannelMode(QProcess::MergedChannels);
-    first.start(QString(KESP_APP_EXE), QStringList());
-    QVERIFY(first.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 30000);
-
-    QByteArray firstLog;
-    const auto runSecond = [&](const QStringList& args, const QString& cwd) {
-        QProcess second;
-        second.setWorkingDirectory(cwd);
-        second.setProcessChannelMode(QProcess::MergedChannels);
-        second.start(QString(KESP_APP_EXE), args);
-        const bool ended = second.waitForFinished(15000);
-        const QByteArray out = second.readAll();
-        return std::make_tuple(ended && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, out);
-    };
-    // Without a file, and with one that does not exist: nothing is sent.
-    for (const QStringList& args : {QStringList(), QStringList{folder + "/fehlt.mp4"}, QStringList{"https://x/a.mp4"}}) {
-        const auto [code, out] = runSecond(args, folder);
-        QCOMPARE(code, 0);
-        if (!args.isEmpty())
-            QVERIFY2(out.contains("WARNING: Keine vorhandene lokale Datei"), out.constData());
-    }
-    // A relative name is made absolute by the second start itself.
-    const auto [code, out] = runSecond({QStringLiteral("spiel ä.mp4")}, folder);
+    FirstInstance first;
+    QVERIFY(first.start());
+    const auto [code, out] = runSecond(args, folder);
     QCOMPARE(code, 0);
-    QVERIFY2(out.isEmpty() || !out.contains("WARNING"), out.constData());
-    const QByteArray expected = QByteArray("INFO: Datei von einem zweiten Start: ") + video.toUtf8();
-    QTRY_VERIFY_WITH_TIMEOUT((firstLog += first.readAll()).contains(expected), 10000);
-    QCOMPARE(firstLog.count("Datei von einem zweiten Start"), 1);
-    QCOMPARE(first.state(), QProcess::Running);
+    if (secondSays.isEmpty())
+        QVERIFY2(!out.contains("WARNING"), out.constData());
+    else
+        QVERIFY2(out.contains(secondSays), out.constData());
+    // Whatever this start sent has arrived once a later start's file has.
+    const QByteArray later = handedOver + (folder + "/danach.mp4").toUtf8();
+    QCOMPARE(std::get<0>(runSecond({folder + "/danach.mp4"}, folder)), 0);
+    QVERIFY2(first.waitFor(later), first.log.constData());
+    if (!firstSays.isEmpty())
+        QVERIFY2(first.log.contains(firstSays + "\n"), first.log.constData());
+    QCOMPARE(first.log.count("Datei von einem zweiten Start"), firstSays.isEmpty() ? 1 : 2);
+    QCOMPARE(first.process.state(), QProcess::Running);
+}
 
-    first.terminate();
-    if (!first.waitForFinished(5000)) {
-        first.kill();
-        first.waitForFinished(5000);
+void TestStartup::handOverMessages_data()
+{
+    const QString path = kespTestRoot() + QStringLiteral("/zweiter start/spiel\nzwei.mp4");
+    const auto header = [](quint32 length) {
+        QByteArray h(4, '\0');
+        qToBigEndian<quint32>(length, h.data());
+        return h;
+    };
+    QTest::addColumn<QByteArray>("message");
+    // The sender goes after its message; false: it stays and says no more.
+    QTest::addColumn<bool>("senderCloses");
+    QTest::addColumn<QByteArray>("firstSays");
+    QTest::newRow("whole message") << kespNimb::handOverMessage(path) << true << handedOver + path.toUtf8();
+    QTest::newRow("cut short") << header(100) + QByteArray(10, 'a') << true << refusedMessage;
+    QTest::newRow("more than announced") << header(5) + QByteArray(10, 'a') << true << refusedMessage;
+    QTest::newRow("a line, as earlier versions sent") << path.toUtf8() + '\n' << true << refusedMessage;
+    QTest::newRow("empty path") << header(0) << true << refusedMessage;
+    QTest::newRow("longer than any path") << header(0xffffffffu) + QByteArray(70000, 'a') << false << refusedMessage;
+    // Connects and says nothing: dropped after about 5 s, nothing logged.
+    QTest::newRow("silent") << QByteArray() << false << QByteArray();
+}
+
+void TestStartup::handOverMessages()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(bool, senderCloses);
+    QFETCH(QByteArray, firstSays);
+    QVERIFY(QDir().mkpath(kespTestRoot() + QStringLiteral("/zweiter start")));
+    FirstInstance first;
+    QVERIFY(first.start());
+
+    QLocalSocket socket;
+    QElapsedTimer connecting;
+    connecting.start();
+    for (;;) {
+        socket.connectToServer(kespNimb::localServerName());
+        if (socket.waitForConnected(1000) || connecting.elapsed() > 60000)
+            break;
+        socket.abort();
+        QTest::qWait(100);
     }
+    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    QElapsedTimer connected;
+    connected.start();
+    socket.write(message);
+    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForBytesWritten(1000);
+    if (senderCloses) {
+        socket.disconnectFromServer();
+    } else {
+        // The program drops a sender that overruns the limit at once, one
+        // that says nothing after its time for a message.
+        QVERIFY(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(60000));
+        if (message.isEmpty()) {
+            const qint64 after = connected.elapsed();
+            qInfo("silent sender dropped after %lld ms", after);
+            QVERIFY2(after >= kespNimb::handOverTimeoutMs - 500, qPrintable(QString::number(after)));
+        }
+    }
+    // Whatever it made of the message is logged before a later message's
+    // file is.
+    const QString later = kespTestRoot() + QStringLiteral("/zweiter start/danach.mp4");
+    {
+        QFile f(later);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(kespNimb::handOverToRunningInstance(later, 60000));
+    QVERIFY2(first.waitFor(handedOver + later.toUtf8()), first.log.constData());
+    const int handed = first.log.count(handedOver);
+    if (firstSays.isEmpty()) {
+        QCOMPARE(handed, 1);
+        QVERIFY2(!first.log.contains(refusedMessage), first.log.constData());
+    } else {
+        QVERIFY2(first.log.contains(firstSays), first.log.constData());
+        QCOMPARE(handed, firstSays.startsWith(handedOver) ? 2 : 1);
+    }
+}
+
+void TestStartup::leftRunFoldersRemoved()
+{
+    // What runs that were killed left in the work folder, beside what others
+    // keep there; only the run folders of exports and animations go.
+    const QString work = kespWorkFolder();
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(work));
+    const QString elsewhere = kespFreshFolder(QStringLiteral("anderswo"));
+    {
+        QFile keep(elsewhere + "/behalten");
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+    }
+    for (const QString& folder : {QStringLiteral("export-abc123/clips"), QStringLiteral("animation-XYZ789"),
+                                  QStringLiteral("export-zulang1"), QStringLiteral("exporte")})
+        QVERIFY(QDir().mkpath(work + "/" + folder));
+    for (const QString& file : {QStringLiteral("export-abc123/clips/a.mp4"), QStringLiteral("export-fedcba"),
+                                QStringLiteral("spiel.mp4_frame_1200.jpg")}) {
+        QFile f(work + "/" + file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(elsewhere, work + "/export-link12"));
+    QVERIFY(QFile::link(elsewhere, work + "/animation-XYZ789/verweis"));
+    const QStringList stays{"animation-XYZ789", "export-abc123", "export-fedcba", "export-link12",
+                            "export-zulang1", "exporte", "spiel.mp4_frame_1200.jpg"};
+    QCOMPARE(kespWorkFolderEntries(), stays);
+
+    {
+        FirstInstance first;
+        QVERIFY(first.start());
+        QVERIFY2(first.waitFor("INFO: Arbeitsordner früherer Läufe entfernt: animation-XYZ789, export-abc123"),
+                 first.log.constData());
+        QCOMPARE(kespWorkFolderEntries(),
+                 QStringList({"export-fedcba", "export-link12", "export-zulang1", "exporte", "spiel.mp4_frame_1200.jpg"}));
+        QCOMPARE(kespFolderEntries(elsewhere), QStringList{"behalten"});
+        // A second start is refused by the guard before it could look: the
+        // running program's folders stay.
+        QVERIFY(QDir().mkpath(work + "/export-laeuft"));
+        QVERIFY(QDir().mkpath(work + "/export-Run123"));
+        QCOMPARE(std::get<0>(runSecond({}, work)), 0);
+        QVERIFY(QFileInfo(work + "/export-laeuft").isDir());
+        QVERIFY(QFileInfo(work + "/export-Run123").isDir());
+    }
+    QDir(work + "/export-Run123").removeRecursively();
+    QDir(work + "/export-laeuft").removeRecursively();
+}
+
+void TestStartup::fileChoosersReadable()
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {"--filedialog"});
+    QVERIFY(p.waitForFinished(60000));
+    QJsonObject o;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY(!o.isEmpty());
+    // A light list and dark labels on a light window; the disabled
+    // "Öffnen" keeps a visible label (and is German).
+    QVERIFY2(o["listLuminance"].toInt() > 200, qPrintable(QString::number(o["listLuminance"].toInt())));
+    QVERIFY2(o["labelContrast"].toInt() > 128, qPrintable(QString::number(o["labelContrast"].toInt())));
+    QVERIFY(o["openLabelShows"].toBool());
+    QCOMPARE(o["openText"].toString().remove('&'), QString("Öffnen"));
+}
+
+void TestStartup::signalDuringStartUp()
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {"--signal-during-startup"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QJsonObject o;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY(!o.isEmpty());
+    // Start-up stops short: no view, no player, and main() runs no loop.
+    QVERIFY(o["ending"].toBool());
+    QVERIFY(!o["view"].toBool());
+    QVERIFY2(o["ms"].toDouble() < 30000, qPrintable(QString::number(o["ms"].toDouble())));
 }
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv);
+    if (argc >= 2 && QByteArray(argv[1]) == "--signal-during-startup")
+        return runSignalChild(argv);
+    if (argc >= 2 && QByteArray(argv[1]) == "--filedialog") {
+        kespIsolateTestEnvironment();
+        return runFileDialogChild(argc, argv);
+    }
     kespIsolateTestEnvironment();
     QApplication app(argc, argv);
     TestStartup tc;

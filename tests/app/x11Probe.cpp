@@ -29,16 +29,15 @@ xcb_atom_t X11Probe::atom(const char* name)
     return a;
 }
 
-quint32 X11Probe::mainWindowOf(qint64 pid)
+QList<quint32> X11Probe::windowsOf(qint64 pid)
 {
+    QList<quint32> found;
     if (!m_connection)
-        return 0;
+        return found;
     const xcb_atom_t pidAtom = atom("_NET_WM_PID");
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
     if (!tree)
-        return 0;
-    quint32 best = 0;
-    int bestArea = 0;
+        return found;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
         const xcb_window_t w = children[i];
@@ -53,15 +52,24 @@ quint32 X11Probe::mainWindowOf(qint64 pid)
             m_connection, xcb_get_window_attributes(m_connection, w), nullptr);
         const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
-        if (!viewable)
-            continue;
+        if (viewable)
+            found << w;
+    }
+    std::free(tree);
+    return found;
+}
+
+quint32 X11Probe::mainWindowOf(qint64 pid)
+{
+    quint32 best = 0;
+    int bestArea = 0;
+    for (const quint32 w : windowsOf(pid)) {
         const QRect g = geometry(w);
         if (g.width() * g.height() > bestArea) {
             bestArea = g.width() * g.height();
             best = w;
         }
     }
-    std::free(tree);
     return best;
 }
 

@@ -5,6 +5,7 @@
 // test (DISPLAY), without a window manager: find its visible top-level
 // window, focus it, press keys, ask it to close as a window manager's close
 // button does (WM_DELETE_WINDOW).
+#include <QList>
 #include <QRect>
 #include <QtGlobal>
 
@@ -19,6 +20,8 @@ public:
 
     // The largest visible top-level window of the process, 0 when none.
     quint32 mainWindowOf(qint64 pid);
+    // Every visible top-level window of the process.
+    QList<quint32> windowsOf(qint64 pid);
     QRect geometry(quint32 window);
     void focus(quint32 window);
     // A key press and release of a Latin-1 key symbol ('p', ' ', ...), or

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace {
 
 class FakeDevice : public DeviceInfo
@@ -38,6 +40,25 @@ struct Spies
     QSignalSpy added;
     QSignalSpy removed;
     QSignalSpy changed;
+};
+
+// The ids of watched records in the order they were deleted.
+struct DeletionOrder
+{
+    void watch(DeviceInfo* record)
+    {
+        const int id = record->uniqueId();
+        watched << id;
+        QObject::connect(record, &QObject::destroyed, [this, id]() { ids << id; });
+    }
+    QList<int> ascending() const
+    {
+        QList<int> sorted = watched;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    QList<int> watched;
+    QList<int> ids;
 };
 
 } // namespace
@@ -143,14 +164,22 @@ void TestDeviceBase::clearDeletesSilently()
     // deleting it from the list must not leave it among the children.
     QPointer<FakeDevice> child = new FakeDevice(&manager);
     QPointer<FakeDevice> loose = new FakeDevice(nullptr);
-    manager.addDevice(child);
+    QPointer<FakeDevice> last = new FakeDevice(nullptr);
+    DeletionOrder order;
+    for (FakeDevice* record : {last.data(), child.data(), loose.data()})
+        order.watch(record);
+    // Listed in another order than they were made.
+    manager.addDevice(last);
     manager.addDevice(loose);
+    manager.addDevice(child);
     QTest::qWait(20);
     Spies spies(&manager);
 
     manager.clearDevices();
     QVERIFY(child.isNull());
     QVERIFY(loose.isNull());
+    QVERIFY(last.isNull());
+    QCOMPARE(order.ids, order.ascending());
     QCOMPARE(manager.count(), 0);
     QVERIFY(manager.children().isEmpty());
     QTest::qWait(20);
@@ -161,18 +190,26 @@ void TestDeviceBase::destructionDeletesListedRecordsAndAnnouncesNothing()
 {
     QPointer<FakeDevice> child;
     QPointer<FakeDevice> loose;
+    QPointer<FakeDevice> last;
+    DeletionOrder order;
     int listChanges = 0;
     {
         FakeManager manager;
         child = new FakeDevice(&manager);
         loose = new FakeDevice(nullptr);
-        manager.addDevice(child);
+        last = new FakeDevice(nullptr);
+        for (FakeDevice* record : {last.data(), child.data(), loose.data()})
+            order.watch(record);
         manager.addDevice(loose);
+        manager.addDevice(last);
+        manager.addDevice(child);
         connect(&manager, &DeviceManager::deviceListChanged, this, [&]() { ++listChanges; });
         // The list timer is still pending when the manager goes.
     }
     QVERIFY(child.isNull());
     QVERIFY(loose.isNull());
+    QVERIFY(last.isNull());
+    QCOMPARE(order.ids, order.ascending());
     QTest::qWait(20);
     QCOMPARE(listChanges, 0);
 }

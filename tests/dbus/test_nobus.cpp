@@ -1,16 +1,18 @@
 // The D-Bus services when neither a system bus nor a session bus can be
 // reached, and the platform functions on this system.
 #include "devicemanager_unix.h"
+#include "kespIPathConfig.h"
 #include "platform.h"
 #include "screensaver_unix.h"
 
 #include "dbusTestSupport.h"
 #include "saverTestHelpers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 class TestNoBus : public QObject
 {
@@ -98,7 +100,15 @@ void TestNoBus::platformQueries()
     QVERIFY(Platform::isUnix);
     QVERIFY(!Platform::isMac);
     QVERIFY(!Platform::isWindows);
-    QCOMPARE(Platform::resourcesPath(), QStandardPaths::writableLocation(QStandardPaths::DataLocation));
+    // The resources are where the application keeps its own files: the
+    // folder of its configuration, in the user's home, under the names the
+    // application gives itself at start-up.
+    QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("kespOrbel"));
+    const QString resources = Platform::resourcesPath();
+    QCOMPARE(resources, QFileInfo(kespCStdConfigConfig::getInstance()->getPath()).absolutePath());
+    QVERIFY2(resources.startsWith(QDir::homePath() + QLatin1Char('/')), qPrintable(resources));
+    QVERIFY2(resources.endsWith(QStringLiteral("/velmora/kespOrbel")), qPrintable(resources));
     QCOMPARE(Platform::sanitizedFilename(QStringLiteral("a/b:c")), QStringLiteral("a/b:c"));
     QCOMPARE(Platform::fixedConfigPath(QString()), QString());
     QVERIFY(!Platform::tiledDesktopsExist());

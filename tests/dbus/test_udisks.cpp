@@ -3,6 +3,7 @@
 
 #include "dbusTestSupport.h"
 
+#include <QDBusArgument>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
@@ -78,12 +79,14 @@ private slots:
     void blockOutsideTheUnixManagerKeepsItsClass();
     void displayString_data();
     void displayString();
+    void deviceTextsStandAsTheyAre();
     void interfacesAdded_data();
     void interfacesAdded();
     void interfacesRemoved_data();
     void interfacesRemoved();
     void mountOnlyWhenNotMounted();
     void mountFailureIsLoggedAndReread();
+    void unmountAsksTheServiceToUnmount();
     void mountPointsAreFileNames_data();
     void mountPointsAreFileNames();
     void propertiesChangedRouting_data();
@@ -271,6 +274,24 @@ void TestUDisks::displayString()
     QCOMPARE(manager->blockDevice(node)->toDisplayString(), expected);
 }
 
+void TestUDisks::deviceTextsStandAsTheyAre()
+{
+    // What a device reports is text, not a pattern: "%1" in a vendor name
+    // or a label stays "%1".
+    mock->setDrive(QStringLiteral("Odd_G"), {{"Vendor", "%1 & %2"}, {"Model", "100%"}, {"Serial", "%8"},
+                                             {"Id", "%10"}, {"Media", "%9"}, {"Size", 42ULL}, {"Optical", true}});
+    mock->setBlock(QStringLiteral("sdg1"), {{"Drive", "Odd_G"}, {"Device", QByteArray("/dev/%2", 8)}, {"Id", "%1"},
+                                            {"IdUsage", "%3"}, {"IdType", "%9"}, {"IdLabel", "%1%2"}, {"Size", 7ULL}});
+    auto manager = makeManager();
+    QVERIFY(manager->drive(QStringLiteral("Odd_G")) && manager->blockDevice(QStringLiteral("sdg1")));
+    QCOMPARE(manager->drive(QStringLiteral("Odd_G"))->toString(),
+             QStringLiteral("name: Odd_G\nsize: 42\nvendor: %1 & %2\nmodel: 100%\nserial: %8\nid: %10\nmedia: %9\n"
+                            "optical: 1\nremovable: 0\navailable: 0"));
+    QCOMPARE(manager->blockDevice(QStringLiteral("sdg1"))->toString(),
+             QStringLiteral("name: sdg1\ndev: /dev/%2\nid: %1\ndrive: Odd_G\nsize: 7\nreadonly: 0\nusage: %3\n"
+                            "type: %9\nlabel: %1%2"));
+}
+
 void TestUDisks::interfacesAdded_data()
 {
     QTest::addColumn<QString>("setup");
@@ -456,6 +477,22 @@ void TestUDisks::mountFailureIsLoggedAndReread()
     QCOMPARE(calls.at(0).member(), QStringLiteral("Mount"));
     QCOMPARE(calls.at(1).member(), QStringLiteral("Get"));
     QCOMPARE(calls.at(1).arguments().value(1).toString(), QStringLiteral("MountPoints"));
+}
+
+void TestUDisks::unmountAsksTheServiceToUnmount()
+{
+    auto manager = makeManager();
+    UDisks2Filesystem* stick = manager->blockDevice(QStringLiteral("sdb1"))->fileSystem();
+    QVERIFY(stick);
+    mock->clearCalls();
+    stick->unmount();
+    const QList<QDBusMessage> calls = mock->calls();
+    QCOMPARE(calls.count(), 1);
+    QCOMPARE(calls.at(0).member(), QStringLiteral("Unmount"));
+    QCOMPARE(calls.at(0).interface(), FILESYSTEM);
+    QCOMPARE(calls.at(0).path(), blockPath("sdb1"));
+    QCOMPARE(calls.at(0).signature(), QStringLiteral("a{sv}"));
+    QVERIFY(qdbus_cast<QVariantMap>(calls.at(0).arguments().value(0)).isEmpty());
 }
 
 void TestUDisks::mountPointsAreFileNames_data()

@@ -73,6 +73,8 @@ private slots:
     void badSourceRunsNothing();
     void logFolder_data();
     void logFolder();
+    void h264Encoder_data();
+    void h264Encoder();
 
 private:
     QString m_clip;
@@ -205,6 +207,12 @@ void TestAnimRenderFaults::frameRateText_data()
     QTest::newRow("filter text") << "25,drawtext=text=x" << false << "" << 0.0;
     QTest::newRow("option text") << "25 -i /etc/passwd" << false << "" << 0.0;
     QTest::newRow("too many digits") << "12345678901234567890/1" << false << "" << 0.0;
+    // Every frame is painted and saved: no more than a fast camera makes.
+    QTest::newRow("240 a second") << "240" << true << "240" << 240.0;
+    QTest::newRow("just under 240") << "240000/1001" << true << "240000/1001" << 240000.0 / 1001.0;
+    QTest::newRow("241 a second") << "241" << false << "" << 0.0;
+    QTest::newRow("a thousand a second") << "1000/1" << false << "" << 0.0;
+    QTest::newRow("a time base") << "999999999/1" << false << "" << 0.0;
 }
 
 void TestAnimRenderFaults::frameRateText()
@@ -360,6 +368,54 @@ void TestAnimRenderFaults::logFolder()
     for (const QString& file : written)
         if (file.contains(QLatin1String("rawAddAudio")))
             QVERIFY(QFileInfo(logs + QStringLiteral("/") + file).size() > 1000);
+}
+
+void TestAnimRenderFaults::h264Encoder_data()
+{
+    QTest::addColumn<QString>("listing"); // what "-encoders" prints
+    QTest::addColumn<bool>("renders");
+    QTest::addColumn<QString>("encoder"); // the one the cut and the merge ask for
+    const QString openh264 = QStringLiteral("echo ' V..... libopenh264          OpenH264 H.264'");
+    const QString neither = QStringLiteral("echo ' V..... mpeg4                MPEG-4 part 2'");
+    QTest::newRow("only libopenh264") << openh264 << true << "libopenh264";
+    QTest::newRow("neither") << neither << false << "";
+}
+
+void TestAnimRenderFaults::h264Encoder()
+{
+    QFETCH(QString, listing);
+    QFETCH(bool, renders);
+    QFETCH(QString, encoder);
+    // A build without the GPL parts: it refuses libx264, and the real
+    // program encodes with libx264 what is asked of libopenh264.
+    const QString body = QStringLiteral("case \"$*\" in *-encoders*) ") + listing
+                         + QStringLiteral("; exit 0;; esac\n") + QString::fromLatin1(RECORD)
+                         + QStringLiteral("for a do\n  shift\n  case \"$a\" in\n"
+                                          "    libx264) echo \"Unknown encoder 'libx264'\" >&2; exit 1;;\n"
+                                          "    libopenh264) a=libx264;;\n  esac\n  set -- \"$@\" \"$a\"\ndone\n"
+                                          "exec @REAL@ \"$@\"");
+    kespUseTool("KESP_FFMPEG", standIn(QStringLiteral("h264-") + QString::number(qHash(QByteArray(QTest::currentDataTag()))),
+                                       body, m_realFfmpeg, m_calls));
+    auto animation = animRenderArrowAnimation(m_clip, 0, 400);
+    {
+        kespCAnimationRenderer renderer(animation.get(), m_targetFolder + QStringLiteral("/a.mp4"), QString());
+        renderer.setChildTimeouts(shortTimeouts());
+        QCOMPARE(renderer.executeRenderingProcess(), renders);
+    }
+    const QList<QStringList> calls = recordedCalls(m_calls);
+    QCOMPARE(kespWorkFolderEntries(), m_workBefore);
+    if (!renders) {
+        // Nothing is cut or painted for a program that cannot encode.
+        QVERIFY(calls.isEmpty());
+        QVERIFY(kespFolderEntries(m_targetFolder).isEmpty());
+        return;
+    }
+    // Cut and merge.
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(kespOptionValue(calls.at(0), QStringLiteral("-c:v")), encoder);
+    QCOMPARE(kespOptionValue(calls.at(0), QStringLiteral("-b:v")), QStringLiteral("5400k"));
+    QCOMPARE(kespOptionValue(calls.at(2), QStringLiteral("-c:v")), encoder);
+    QCOMPARE(kespStreamCodec(m_targetFolder + QStringLiteral("/a.mp4"), QStringLiteral("video")), QStringLiteral("h264"));
 }
 
 KESP_TEST_MAIN(TestAnimRenderFaults)

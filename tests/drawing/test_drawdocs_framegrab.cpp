@@ -1,3 +1,4 @@
+#include "kespCProcess.h"
 #include "kespCScreenShotService.h"
 #include "kespCVideo.h"
 #include "kespIPathConfig.h"
@@ -11,11 +12,85 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <mpv/client.h>
+
+#include <clocale>
+
 namespace {
 QColor averageColor(const QImage& image)
 {
     const QImage small = image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return small.pixelColor(0, 0);
+}
+
+// Three bars side by side, each a third of the picture wide.
+const QColor BARS[] = {QColor(0xFD, 0x00, 0x00), QColor(0x00, 0xFE, 0x00), QColor(0x3A, 0x78, 0xC8)};
+
+QColor barColour(const QImage& picture, int bar)
+{
+    return picture.pixelColor(picture.width() * (2 * bar + 1) / 6, picture.height() / 2);
+}
+
+// A short clip of the three bars, coded to YUV with the given matrix
+// and range, and tagged (or not) as the row says.
+QString makeBarsClip(const QString& name, const QSize& size, const QString& matrix, const QString& range,
+                     const QStringList& tags)
+{
+    const QString out = kespTestRoot() + "/" + name;
+    QFile::remove(out);
+    const QString bar = QStringLiteral("color=c=0x%1:size=%2x%3:rate=25:duration=0.4[%4];");
+    QString graph;
+    for (int i = 0; i < 3; ++i)
+        graph += bar.arg(BARS[i].name().mid(1)).arg(size.width() / 3).arg(size.height()).arg(i);
+    graph += QStringLiteral("[0][1][2]hstack=inputs=3,scale=%1:%2:out_color_matrix=%3:out_range=%4:"
+                            "flags=accurate_rnd+full_chroma_int,setsar=1,format=yuv420p[v]")
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(matrix, range);
+    QStringList args{"-v",     "error", "-y",      "-filter_complex", graph, "-map", "[v]",
+                     "-c:v",   "libx264", "-preset", "ultrafast", "-g", "25"};
+    args << tags << out;
+    const kespCProcessResult r = kespRunProcess(kespTestFfmpeg(), args, 120000);
+    if (!r.ok() || !QFileInfo(out).size()) {
+        qWarning() << r.standardError;
+        return QString();
+    }
+    return out;
+}
+
+// The frame as libmpv converts it to RGB, from its own screenshot. Its
+// software path would, with zimg, also adapt BT.601 primaries to BT.709,
+// which its renderer does not do for BT.601 video; without zimg it converts
+// by matrix and range alone, as the renderer shows the frame.
+QImage mpvFrame(const QString& video, double seconds, const QString& target)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* mpv = mpv_create();
+    if (!mpv)
+        return QImage();
+    const char* options[][2] = {{"vo", "null"},          {"ao", "null"},  {"pause", "yes"},
+                                {"sws-allow-zimg", "no"}, {"hwdec", "no"}, {"screenshot-format", "png"}};
+    bool ok = true;
+    for (const auto& option : options)
+        ok = ok && mpv_set_option_string(mpv, option[0], option[1]) >= 0;
+    const QByteArray start = QByteArray::number(seconds, 'f', 3);
+    ok = ok && mpv_set_option_string(mpv, "start", start.constData()) >= 0 && mpv_initialize(mpv) >= 0;
+    const QByteArray file = video.toUtf8();
+    const char* load[] = {"loadfile", file.constData(), nullptr};
+    ok = ok && mpv_command(mpv, load) >= 0;
+    // The frame at the start time is there once playback has restarted.
+    bool restarted = false;
+    while (ok && !restarted) {
+        const mpv_event* event = mpv_wait_event(mpv, 60);
+        restarted = event->event_id == MPV_EVENT_PLAYBACK_RESTART;
+        ok = event->event_id != MPV_EVENT_NONE && event->event_id != MPV_EVENT_END_FILE
+             && event->event_id != MPV_EVENT_SHUTDOWN;
+    }
+    const QByteArray path = target.toUtf8();
+    const char* shot[] = {"screenshot-to-file", path.constData(), "video", nullptr};
+    ok = ok && mpv_command(mpv, shot) >= 0;
+    mpv_terminate_destroy(mpv);
+    return ok ? QImage(target) : QImage();
 }
 } // namespace
 
@@ -31,6 +106,8 @@ private slots:
     void argumentList();
     void grabsFrameOfClipAtTime_data();
     void grabsFrameOfClipAtTime();
+    void stillKeepsTheVideosColours_data();
+    void stillKeepsTheVideosColours();
     void secondGrabOverwritesFile();
     void oddFileNamesStayFileNames();
     void automaticOutputName();
@@ -39,6 +116,7 @@ private slots:
     void failuresAreReported();
     void videoIsNeverItsOwnTarget();
     void hangingFfmpegIsKilledAtBound();
+    void hangingFfprobeLeavesTheGrabItsTime();
 
 private:
     QString m_workFolder;
@@ -103,7 +181,10 @@ void TestFrameGrab::argumentList()
     QFile f(record);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList arguments = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The clip is untagged and small: BT.601, limited range, as the player reads it.
     const QStringList expected{"-y", "-ss", time, "-i", "file:" + QFileInfo(m_clip).absoluteFilePath(),
+                               "-vf", "scale=in_color_matrix=bt601:in_range=tv:out_color_matrix=bt601:out_range=pc:"
+                                      "flags=accurate_rnd+full_chroma_int",
                                "-q:v", "0", "-f", "image2", "-c:v", "mjpeg", "-vframes", "1",
                                "-update", "1", file};
     QCOMPARE(arguments, expected);
@@ -136,6 +217,68 @@ void TestFrameGrab::grabsFrameOfClipAtTime()
     const QColor seen = averageColor(picture);
     QVERIFY2(kespColorDistance(seen, expected) < 40, qPrintable(seen.name()));
     QVERIFY(kespColorDistance(seen, kespFrameColor(m_clip, ms / 1000.0)) < 20);
+}
+
+void TestFrameGrab::stillKeepsTheVideosColours_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("matrix"); // how the clip's pixels are coded
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("probe"); // false: no ffprobe to ask
+    const QStringList bt709{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+    const QStringList bt601{"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"};
+    const QStringList limited{"-color_range", "tv"};
+    const QStringList full{"-color_range", "pc"};
+    const QSize hd(1280, 720);
+    const QSize sd(720, 576);
+    QTest::newRow("BT.709 HD, limited") << hd << "bt709" << "tv" << bt709 + limited << true;
+    QTest::newRow("BT.709 HD, full") << hd << "bt709" << "pc" << bt709 + full << true;
+    QTest::newRow("BT.601 SD, limited") << sd << "bt601" << "tv" << bt601 + limited << true;
+    QTest::newRow("BT.601 SD, full") << QSize(640, 360) << "bt601" << "pc" << bt601 + full << true;
+    // The tag decides, not the size.
+    QTest::newRow("BT.601 tagged on HD") << hd << "bt601" << "tv" << bt601 << true;
+    QTest::newRow("BT.709 tagged on SD") << QSize(640, 360) << "bt709" << "tv" << bt709 << true;
+    // Untagged: the player's guess by size.
+    QTest::newRow("untagged HD is BT.709") << hd << "bt709" << "tv" << QStringList() << true;
+    QTest::newRow("untagged 1024x768 is BT.709") << QSize(1024, 768) << "bt709" << "tv" << QStringList() << true;
+    QTest::newRow("untagged SD is BT.601") << sd << "bt601" << "tv" << QStringList() << true;
+    // Without ffprobe ffmpeg still reads the stream's own tags.
+    QTest::newRow("BT.709 HD, no ffprobe") << hd << "bt709" << "tv" << bt709 << false;
+}
+
+// The still under a drawing shows the colours of the paused video: the
+// known colours of the bars, and what libmpv makes of the same frame.
+void TestFrameGrab::stillKeepsTheVideosColours()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, matrix);
+    QFETCH(QString, range);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, probe);
+    const QString clip = makeBarsClip(QString(QTest::currentDataTag()).replace(' ', '_').remove(',') + ".mp4", size,
+                                      matrix, range, tags);
+    QVERIFY(!clip.isEmpty());
+    if (!probe)
+        kespUseTool("KESP_FFPROBE", kespMissingProgram());
+    kespCVideo video(clip);
+    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_200.jpg";
+    kespCScreenShotService grab(file, &video, 200);
+    QVERIFY(grab.captureScreenShotToFile(file));
+    const QImage still(file);
+    QCOMPARE(still.size(), size);
+    const QImage shown = mpvFrame(clip, 0.2, kespTestRoot() + "/mpv_" + QFileInfo(clip).completeBaseName() + ".png");
+    QCOMPARE(shown.size(), size);
+    for (int bar = 0; bar < 3; ++bar) {
+        const QColor seen = barColour(still, bar);
+        const QColor player = barColour(shown, bar);
+        const QString where = QStringLiteral("bar %1: still %2, libmpv %3, made as %4")
+                                  .arg(bar)
+                                  .arg(seen.name(), player.name(), BARS[bar].name());
+        // Coding to 8-bit YUV and to JPEG costs a level each.
+        QVERIFY2(kespColorDistance(seen, BARS[bar]) <= 4, qPrintable(where));
+        QVERIFY2(kespColorDistance(seen, player) <= 3, qPrintable(where));
+    }
 }
 
 void TestFrameGrab::secondGrabOverwritesFile()
@@ -279,6 +422,20 @@ void TestFrameGrab::hangingFfmpegIsKilledAtBound()
     QVERIFY(clock.elapsed() < 8000);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFileInfo::exists(file));
+}
+
+// The bound holds for the grab as a whole: a probe that never answers is
+// given up in time for ffmpeg to grab within it.
+void TestFrameGrab::hangingFfprobeLeavesTheGrabItsTime()
+{
+    kespUseTool("KESP_FFPROBE", kespStandInProgram("hanging-ffprobe", "exec sleep 60"));
+    const QString file = m_workFolder + "/unprobed.jpg";
+    kespCScreenShotService grab(m_workFolder, m_clip, 500);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(grab.captureScreenShotToFile(file));
+    QVERIFY(clock.elapsed() < kespCScreenShotService::DEFAULT_TIMEOUT_MS);
+    QVERIFY(kespColorDistance(averageColor(QImage(file)), Qt::red) < 40);
 }
 
 KESP_TEST_MAIN(TestFrameGrab)

@@ -58,6 +58,7 @@ private slots:
     void curveTakesEndThenBend();
     void chainOfThreeCirclesIsOneEntry();
     void chainElementOfNoSizeIsDropped();
+    void clickBetweenChainElementsBreaksTheLink();
     void chainClosedByDoubleClickStartsAfresh();
     void textEntryFontFollowsPen_data();
     void textEntryFontFollowsPen();
@@ -372,6 +373,41 @@ void TestDrawViewModes::chainElementOfNoSizeIsDropped()
     QVERIFY(s.view->getCurrentChain());
     QCOMPARE(s.view->getCurrentChain()->getAnimationObjectList().size(), 1);
     QCOMPARE(s.view->getStackSize(), 0);
+}
+
+// A click between two elements is how the user starts a chain element
+// that is not linked to the previous one: the chain stays open, the click
+// draws nothing and reports nothing, and the next element has no link.
+void TestDrawViewModes::clickBetweenChainElementsBreaksTheLink()
+{
+    DrawSurface s;
+    QVERIFY(s.ok);
+    s.view->setGraphicsMode(kespCQtAVGraphicsPaint::GRAPHICS_CHAINCIRCLE);
+    s.drag(QPoint(100, 100), QPoint(140, 120));
+    const int itemsBefore = s.scene()->items().size();
+    QSignalSpy sizes(s.view, &kespCQtAVGraphicsPaint::stackSizeChange);
+    s.click(QPoint(250, 250));
+    QVERIFY(sizes.isEmpty());
+    QVERIFY(s.view->isItemInProgress());
+    QCOMPARE(s.scene()->items().size(), itemsBefore);
+    QVERIFY(s.view->getCurrentChain());
+    QCOMPARE(s.view->getCurrentChain()->getAnimationObjectList().size(), 1);
+
+    s.drag(QPoint(400, 100), QPoint(440, 120));
+    s.drag(QPoint(400, 300), QPoint(440, 320));
+    s.doubleClick(QPoint(550, 330));
+    QCOMPARE(s.view->getStackSize(), 1);
+    const QList<kespIAnimationObject*> members = s.top()->getAnimationObjectList();
+    QList<int> types;
+    for (kespIAnimationObject* member : members)
+        types << int(member->getType());
+    // Circle, circle, link, circle: only the two after the click are joined.
+    QCOMPARE(types, (QList<int>{35, 35, 4, 35}));
+    auto* link = dynamic_cast<kespCAnimationLineItem*>(members.at(2));
+    QCOMPARE(link->getStartPoint(), QPointF(400, 100));
+    QCOMPARE(link->getEndPoint(), QPointF(400, 300));
+    QCOMPARE(countOf(s.scene(), 35), 3);
+    QCOMPARE(countOf(s.scene(), 4), 1);
 }
 
 void TestDrawViewModes::chainClosedByDoubleClickStartsAfresh()

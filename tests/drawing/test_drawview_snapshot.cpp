@@ -12,7 +12,14 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <memory>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 QImage picture(const QColor& colour)
@@ -26,6 +33,60 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
+
+// Root writes into a read-only folder by its right to override file
+// permissions (CAP_DAC_OVERRIDE). While this lives, the calling thread has
+// that right no more; capabilities are per thread, so nothing else changes.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_dropped)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
+};
+
+// A file system that runs full after a few bytes, for root too: the
+// process may write no file larger than the limit (and is not ended by
+// the signal that comes with the refusal).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_ok)
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
 
 // The stamped names a save at a time between from and to may use.
 QStringList stampsBetween(const QDateTime& from, const QDateTime& to)
@@ -156,6 +217,8 @@ void TestDrawViewSnapshot::failureIsReported_data()
     QTest::newRow("missing folder") << 1;
     QTest::newRow("read-only folder") << 2;
     QTest::newRow("empty picture") << 3;
+    // Part of the picture is written before the refusal: none of it stays.
+    QTest::newRow("no room for the picture") << 4;
 }
 
 void TestDrawViewSnapshot::failureIsReported()
@@ -172,16 +235,21 @@ void TestDrawViewSnapshot::failureIsReported()
         break;
     }
     case 1: folder = m_folder + "/missing"; break;
-    case 2:
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QVERIFY(QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        break;
+    case 2: QVERIFY(QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner)); break;
     case 3: image = QImage(); break;
+    case 4: image = QImage(640, 360, QImage::Format_RGB32); image.fill(Qt::red); break;
     }
     kespCQtAVScreenShotService saver(image, folder, nullptr);
     QSignalSpy finished(&saver, &kespCQtAVScreenShotService::finishedSignal);
-    QVERIFY(!saver.saveScreenShot());
+    {
+        WithoutPermissionOverride asUser;
+        std::unique_ptr<FileSizeLimit> full;
+        if (kind == 4) {
+            full.reset(new FileSizeLimit(64));
+            QVERIFY(full->ok());
+        }
+        QVERIFY(!saver.saveScreenShot());
+    }
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);

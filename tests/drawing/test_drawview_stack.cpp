@@ -3,6 +3,7 @@
 #include "kespCAnimationLineItem.h"
 #include "kespCAnimationObject.h"
 #include "kespCAnimationObjectGroup.h"
+#include "kespCVideo.h"
 #include "kespTestSupport.h"
 
 #include <QGraphicsPathItem>
@@ -44,7 +45,10 @@ private slots:
     void fitsIntoParent();
     void wheelDoesNotScroll();
     void mirrorRepeatsDrawing();
+    void mirrorMapsWithIntegerHalves_data();
+    void mirrorMapsWithIntegerHalves();
     void mirrorIgnoresItsOwnMouse();
+    void mirrorKeepsItsDrawingOnAPlayerMove();
     void mirrorRingsAreRefused();
     void deletedMirrorIsForgotten();
     void destroyingWithOpenInputIsClean();
@@ -347,6 +351,59 @@ void TestDrawViewStack::mirrorRepeatsDrawing()
     QCOMPARE(beamer.view->getStackSize(), 0);
 }
 
+void TestDrawViewStack::mirrorMapsWithIntegerHalves_data()
+{
+    QTest::addColumn<QSize>("main");
+    QTest::addColumn<QSize>("mirror");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QPoint>("expected");
+    // x' = (x - mw / 2) * s + ow / 2 with whole halves, s the larger ratio,
+    // the result cut toward zero. 101 x 51 into 203 x 103: s = 103 / 51;
+    // x' = (10 - 50) * s + 101 = 20.22, y' = (7 - 25) * s + 51 = 14.65.
+    QTest::newRow("odd sizes, larger") << QSize(101, 51) << QSize(203, 103) << QPoint(10, 7) << QPoint(20, 14);
+    // x' = 50 * s + 101 = 201.98, y' = 25 * s + 51 = 101.49.
+    QTest::newRow("odd sizes, far corner") << QSize(101, 51) << QSize(203, 103) << QPoint(100, 50)
+                                           << QPoint(201, 101);
+    // s = 170 / 55 by height, the larger, also for x:
+    // x' = (98 - 49) * s + 150 = 301.45, y' = (54 - 27) * s + 85 = 168.45.
+    QTest::newRow("odd main, wider mirror") << QSize(99, 55) << QSize(300, 170) << QPoint(98, 54)
+                                            << QPoint(301, 168);
+    // Smaller mirror, s = 99 / 201; left of the view (a drag past the
+    // edge): x' = (-30 - 100) * s + 49 = -15.03, cut to -15, not -16.
+    QTest::newRow("odd sizes, smaller, left of the view") << QSize(201, 101) << QSize(99, 49) << QPoint(-30, 3)
+                                                          << QPoint(-15, 0);
+}
+
+// The mirror's mapping with sizes whose halves are not whole: one pixel
+// off here puts every mirrored drawing beside the main one.
+void TestDrawViewStack::mirrorMapsWithIntegerHalves()
+{
+    QFETCH(QSize, main);
+    QFETCH(QSize, mirror);
+    QFETCH(QPoint, point);
+    QFETCH(QPoint, expected);
+    DrawSurface m(main, main);
+    DrawSurface beamer(mirror, mirror);
+    QVERIFY(m.ok && beamer.ok);
+    delete beamer.view;
+    beamer.view = new kespCQtAVGraphicsPaint(mirror, beamer.page.get(), true);
+    beamer.view->show();
+    QCOMPARE(m.view->size(), main);
+    QCOMPARE(beamer.view->size(), mirror);
+    m.view->setGraphicsMode(kespCQtAVGraphicsPaint::GRAPHICS_LINE);
+    m.view->setBeamerPaintWidget(beamer.view);
+    QCOMPARE(beamer.view->getMainPaintSize(), main);
+    QCOMPARE(beamer.view->pointBeamerTranformation(point), expected);
+    if (!QRect(QPoint(0, 0), main).contains(point))
+        return;
+    // The same mapping places what the user draws.
+    m.press(point);
+    auto* line = dynamic_cast<kespCAnimationLineItem*>(beamer.top());
+    QVERIFY(line);
+    QCOMPARE(line->getStartPoint(), QPointF(expected));
+    m.release(point);
+}
+
 void TestDrawViewStack::mirrorIgnoresItsOwnMouse()
 {
     DrawSurface s;
@@ -365,6 +422,32 @@ void TestDrawViewStack::mirrorIgnoresItsOwnMouse()
     plain.view->remoteTextEvent(QPoint(10, 10), QStringLiteral("x"));
     QCOMPARE(plain.view->getStackSize(), 0);
     QVERIFY(!plain.view->isItemInProgress());
+}
+
+void TestDrawViewStack::mirrorKeepsItsDrawingOnAPlayerMove()
+{
+    // The main view has a video, its mirror none: the mirror draws no
+    // outline for the cut-out, so the end of the player move must not take
+    // the mirror's newest drawing instead.
+    DrawSurface main;
+    DrawSurface beamer;
+    QVERIFY(main.ok && beamer.ok);
+    delete beamer.view;
+    beamer.view = new kespCQtAVGraphicsPaint(QSize(640, 360), beamer.page.get(), true);
+    beamer.view->show();
+    kespCVideo video(QStringLiteral("/videos/spiel.mp4"));
+    main.view->setCurrentVideoInfos(&video, 1000);
+    main.view->setBeamerPaintWidget(beamer.view);
+    main.view->setGraphicsMode(kespCQtAVGraphicsPaint::GRAPHICS_LINE);
+    main.drag(QPoint(100, 50), QPoint(300, 150));
+    QCOMPARE(beamer.view->getStackSize(), 1);
+
+    main.view->setGraphicsMode(kespCQtAVGraphicsPaint::GRAPHICS_MOVEPLAYER);
+    main.drag(QPoint(200, 100), QPoint(260, 180));
+    QCOMPARE(main.view->getStackSize(), 2);
+    QCOMPARE(main.topType(), int(kespIAnimationObject::OBJ_PLAYERMOVE));
+    QCOMPARE(beamer.view->getStackSize(), 1);
+    QCOMPARE(beamer.topType(), int(kespIAnimationObject::OBJ_LINE));
 }
 
 void TestDrawViewStack::mirrorRingsAreRefused()

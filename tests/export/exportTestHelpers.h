@@ -2,6 +2,7 @@
 #define EXPORTTESTHELPERS_H
 
 #include "kespCPlaylist.h"
+#include "kespCProcess.h"
 #include "kespCPlaylistExportParams.h"
 #include "kespCPlaylistTitle.h"
 #include "kespCStableExportService.h"
@@ -102,8 +103,9 @@ inline QStringList kespExportFoldersLeft()
     return kespWorkFolderEntries().filter(QRegularExpression(QStringLiteral("^export-")));
 }
 
-// Bounds that end a hung child quickly; real steps on the tests' small
-// clips keep them.
+// Bounds that end a hung child quickly. On a loaded machine a real step
+// may outlast them too: where that would change the outcome of a test, take
+// kespScaledTimeouts() instead.
 inline kespCStableExportService::ChildTimeouts kespShortTimeouts(int baseMs = 800)
 {
     kespCStableExportService::ChildTimeouts timeouts;
@@ -111,6 +113,94 @@ inline kespCStableExportService::ChildTimeouts kespShortTimeouts(int baseMs = 80
     timeouts.msPerMediaMs = 1;
     timeouts.probeMs = 300;
     return timeouts;
+}
+
+// Bounds that scale with the machine as it is: referenceMs is what a whole
+// export of the test's own kind took just before, with the default bounds.
+// One child may take twice that (at least 2 s), far more than any real step
+// of such an export needs however loaded the machine, and still ends a hung
+// child within seconds.
+inline kespCStableExportService::ChildTimeouts kespScaledTimeouts(qint64 referenceMs)
+{
+    kespCStableExportService::ChildTimeouts timeouts;
+    timeouts.baseMs = int(qBound<qint64>(2000, 2 * referenceMs, 60000));
+    timeouts.msPerMediaMs = 1;
+    timeouts.probeMs = timeouts.baseMs;
+    return timeouts;
+}
+
+// A clip of 320x240 whose every frame shows its own number as eight bars
+// across the picture (bar b, from the left, white when bit b of the number
+// is set), with a tone when `audio`: what an export test reads back frame by
+// frame to see which frames of the source are in the result, in which order
+// and how often. Frame n stands at n / fps seconds. Empty when ffmpeg failed.
+inline QString kespMakeFrameNumberClip(const QString &name, double seconds, bool audio = true, int fps = 25)
+{
+    const QString out = kespTestRoot() + QStringLiteral("/") + name;
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("nullsrc=size=320x240:rate=%1:duration=%2,"
+                                    "geq=lum='255*mod(floor(N/pow(2\\,floor(X/40)))\\,2)':cb=128:cr=128")
+                         .arg(fps)
+                         .arg(seconds)};
+    if (audio)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds);
+    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v") << QStringLiteral("libx264")
+         << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-g") << QStringLiteral("25");
+    if (audio)
+        args << QStringLiteral("-c:a") << QStringLiteral("aac");
+    args << QStringLiteral("file:") + out;
+    const kespCProcessResult made = kespRunProcess(kespTestFfmpeg(), args, 120000);
+    return kespProcessMadeFile(made, out) ? out : QString();
+}
+
+// The number each frame of a video shows (kespMakeFrameNumberClip), in the
+// order the frames are decoded; empty when the video cannot be read.
+inline QList<int> kespFrameNumbers(const QString &video)
+{
+    // Eight pixels of a frame scaled to 80x8 stand in the middles of the bars.
+    const kespCProcessResult read =
+        kespRunProcess(kespTestFfmpeg(),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
+                        QStringLiteral("-vf"), QStringLiteral("scale=80:8"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("gray"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("pipe:1")},
+                       120000);
+    QList<int> numbers;
+    if (!read.ok())
+        return numbers;
+    const QByteArray &pixels = read.standardOutput;
+    const int frameBytes = 80 * 8;
+    for (int at = 0; at + frameBytes <= pixels.size(); at += frameBytes) {
+        int number = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (uchar(pixels.at(at + 4 * 80 + bit * 10 + 5)) > 128)
+                number |= 1 << bit;
+        }
+        numbers << number;
+    }
+    return numbers;
+}
+
+// Frame numbers as runs of one number: (number, how many frames in a row).
+inline QList<QPair<int, int>> kespRuns(const QList<int> &numbers)
+{
+    QList<QPair<int, int>> runs;
+    for (int number : numbers) {
+        if (!runs.isEmpty() && runs.last().first == number)
+            ++runs.last().second;
+        else
+            runs.append(qMakePair(number, 1));
+    }
+    return runs;
+}
+
+inline QString kespRunsText(const QList<QPair<int, int>> &runs)
+{
+    QStringList parts;
+    for (const auto &run : runs)
+        parts << (run.second == 1 ? QString::number(run.first) : QStringLiteral("%1x%2").arg(run.first).arg(run.second));
+    return parts.join(QLatin1Char(' '));
 }
 
 #endif // EXPORTTESTHELPERS_H

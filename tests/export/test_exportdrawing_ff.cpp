@@ -147,6 +147,7 @@ private slots:
 private:
     QString m_colours;
     QString m_silentColours;
+    QString m_longColours;
     QString m_small;
     QString m_drawing;
 };
@@ -161,13 +162,16 @@ void TestExportDrawingFf::initTestCase()
                                   QSize(320, 240), 25, true, 5);
     m_silentColours = kespMakeColorClip(kespTestRoot(), QStringLiteral("silent colours.mp4"), {{BLUE, 1.0}, {GREEN, 1.0}},
                                         QSize(320, 240), 25, false, 5);
+    m_longColours = kespMakeColorClip(kespTestRoot(), QStringLiteral("long colours.mp4"), {{BLUE, 1.5}, {GREEN, 1.5}},
+                                      QSize(320, 240), 25, true, 5);
     kespClipSpec small;
     small.name = QStringLiteral("small.mp4");
     small.size = QSize(160, 120);
     small.seconds = 1.0;
     m_small = kespMakeClip(kespTestRoot(), small);
     m_drawing = makeDrawing(QStringLiteral("drawing.png"));
-    QVERIFY(!m_colours.isEmpty() && !m_silentColours.isEmpty() && !m_small.isEmpty() && !m_drawing.isEmpty());
+    QVERIFY(!m_colours.isEmpty() && !m_silentColours.isEmpty() && !m_longColours.isEmpty() && !m_small.isEmpty()
+            && !m_drawing.isEmpty());
 }
 
 void TestExportDrawingFf::drawingScenePieces_data()
@@ -283,40 +287,56 @@ void TestExportDrawingFf::missingPictureLeavesRawCutOnly()
 
 void TestExportDrawingFf::sceneInfoAcrossDrawingScene_data()
 {
-    QTest::addColumn<qint64>("drawingAt");
+    QTest::addColumn<qint64>("shownMs");
+    QTest::addColumn<QList<qint64>>("drawings");
     QTest::addColumn<QList<double>>("withText");
     QTest::addColumn<QList<double>>("withoutText");
-    // Scene 0 s to 2 s of the blue and green clip, notes shown for 2 s, a
-    // drawing of 1 s. The overlay belongs to the start of the scene.
-    QTest::newRow("drawing after 0.5 s") << qint64(500) << QList<double>{0.2, 0.9, 1.3} << QList<double>{2.6};
-    QTest::newRow("drawing at the start") << qint64(0) << QList<double>{} << QList<double>{0.5, 1.5, 2.5};
+    // Scene 0 s to 3 s of the long blue and green clip, its notes shown for
+    // shownMs, each drawing frozen for 1 s. The overlay belongs to the start
+    // of the scene: every piece takes its own length from what is left of
+    // the time, the freeze clips too, and a piece shows the rest in whole
+    // seconds. The points without text lie where the time would still run
+    // if a piece did not take its part.
+    //
+    // Start piece 0-1 s (3 s left), freeze 1-2 s (2 s left), end piece
+    // 2-4 s: 1 s of it with the notes.
+    QTest::newRow("one drawing after 1 s") << qint64(3000) << QList<qint64>{1000} << QList<double>{0.5, 1.5, 2.5}
+                                           << QList<double>{3.3, 3.7};
+    // Start 0-1 s (3 s left), freeze 1-2 s (3 s), between piece 2-3 s (2 s),
+    // freeze 3-4 s (1 s), end piece 4-5 s without.
+    QTest::newRow("two drawings 1 s apart")
+        << qint64(4000) << QList<qint64>{1000, 2000} << QList<double>{0.5, 1.5, 2.5, 3.5} << QList<double>{4.3, 4.7};
+    QTest::newRow("drawing at the start") << qint64(2000) << QList<qint64>{0} << QList<double>{}
+                                          << QList<double>{0.5, 1.5, 2.5, 3.5};
 }
 
 void TestExportDrawingFf::sceneInfoAcrossDrawingScene()
 {
-    QFETCH(qint64, drawingAt);
+    QFETCH(qint64, shownMs);
+    QFETCH(QList<qint64>, drawings);
     QFETCH(QList<double>, withText);
     QFETCH(QList<double>, withoutText);
-    kespExportFixture scene(m_colours, {{0, 2000}});
+    kespExportFixture scene(m_longColours, {{0, 3000}});
     scene.tags.first()->setNotes(QStringLiteral("HHHHHHHH"));
-    scene.tags.first()->addDrawingObject(new kespCDrawingObject(&scene.video, m_drawing, drawingAt, 3000, true));
-    auto *info = new kespCExportSzeneInfoParams(2000, false, true, false, -1, new QList<kespICategory *>());
+    for (qint64 at : drawings)
+        scene.tags.first()->addDrawingObject(new kespCDrawingObject(&scene.video, m_drawing, at, 3000, true));
+    auto *info = new kespCExportSzeneInfoParams(shownMs, false, true, false, -1, new QList<kespICategory *>());
     ProjectStep step(scene.playlist, 1000, -1, QString(), info);
     QVERIFY(step.probe.start(scene.playlist));
     QVERIFY(step.probe.drawingScene(0));
     QVERIFY(step.probe.merge());
     const QString joined = step.probe.mergeList().first();
+    QVERIFY(qAbs(kespProbeDuration(joined) - (3.0 + drawings.size())) < 0.15);
     // The notes stand at the bottom centre; the drawing stays out of there.
     const QRect notes(40, 170, 240, 60);
-    for (double at : withText) {
-        const QImage frame = kespFrameImage(joined, at);
-        const QColor ground = at < 1.0 || (drawingAt > 0 && at < 1.5) ? BLUE : GREEN;
-        QVERIFY2(pixelsOff(frame, notes, ground) > 100, qPrintable(QString::number(at)));
-    }
-    for (double at : withoutText) {
-        const QImage frame = kespFrameImage(joined, at);
-        const QColor ground = regionColour(frame, QRect(150, 5, 20, 20));
-        QVERIFY2(pixelsOff(frame, notes, ground) < 20, qPrintable(QString::number(at)));
+    for (const bool text : {true, false}) {
+        for (double at : text ? withText : withoutText) {
+            const QImage frame = kespFrameImage(joined, at);
+            QVERIFY(!frame.isNull());
+            const QColor ground = regionColour(frame, QRect(150, 5, 20, 20));
+            const int drawn = pixelsOff(frame, notes, ground);
+            QVERIFY2(text ? drawn > 100 : drawn < 20, qPrintable(QStringLiteral("%1 s: %2").arg(at).arg(drawn)));
+        }
     }
 }
 

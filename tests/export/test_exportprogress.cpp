@@ -160,6 +160,13 @@ void TestExportProgress::cancelRejects()
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(rejected.count(), 2);
+    // Return is the key that accepted the export dialog a moment before (and
+    // marks scenes in the main view): a repeat of it must not end the export.
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QTest::keyClick(&dialog, Qt::Key_Enter);
+    QCOMPARE(rejected.count(), 2);
+    QVERIFY(dialog.isVisible());
 }
 
 void TestExportProgress::resultPageAccepts()
@@ -180,8 +187,11 @@ void TestExportProgress::resultPageAccepts()
     QVERIFY(found);
     QVERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("titleGroupBox"))->isVisible());
     QCOMPARE(buttonOf(dialog)->text(), QStringLiteral("ok"));
-    QTest::mouseClick(buttonOf(dialog), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_Return);
     QCOMPARE(accepted.count(), 1);
+    dialog.show();
+    QTest::mouseClick(buttonOf(dialog), Qt::LeftButton);
+    QCOMPARE(accepted.count(), 2);
     QCOMPARE(rejected.count(), 0);
 }
 

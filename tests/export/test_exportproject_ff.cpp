@@ -1,11 +1,13 @@
 // Project exports run by the real ffmpeg on small generated clips: one file
 // of all chapters, a file per chapter and a file per scene, with the names
-// of the files they deliver, the collision rules and names that must stay
+// and containers of the files they deliver, the card between two chapters,
+// a cancel between two files, the collision rules and names that must stay
 // inside the target folder.
 #include "exportTestHelpers.h"
 
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <memory>
@@ -29,6 +31,14 @@ kespCPlaylistTitle *titleCard(const QString &text, qint64 ms)
                                   QStringLiteral("center"), QString());
 }
 
+// A chapter that hands out its scenes but no tag list.
+class UntaggedPlaylist : public kespCPlaylist
+{
+public:
+    using kespCPlaylist::kespCPlaylist;
+    QList<kespITagElement *> *getTagList() override { return nullptr; }
+};
+
 // Chapters of scenes of one clip; the fixture owns everything.
 struct Chapters
 {
@@ -37,7 +47,8 @@ struct Chapters
     {
     }
     ~Chapters() { qDeleteAll(tags); }
-    kespCPlaylist *add(const QString &name, const QList<QPair<qint64, qint64>> &ranges, const QStringList &notes = {})
+    kespCPlaylist *add(const QString &name, const QList<QPair<qint64, qint64>> &ranges, const QStringList &notes = {},
+                       bool tagged = true)
     {
         auto *list = new QList<kespITagElement *>();
         for (int i = 0; i < ranges.size(); ++i) {
@@ -46,7 +57,8 @@ struct Chapters
             tags << tag;
             list->append(tag);
         }
-        owned.emplace_back(new kespCPlaylist(int(owned.size()) + 1, name, &video, list));
+        const int id = int(owned.size()) + 1;
+        owned.emplace_back(tagged ? new kespCPlaylist(id, name, &video, list) : new UntaggedPlaylist(id, name, &video, list));
         playlists << owned.back().get();
         return owned.back().get();
     }
@@ -69,6 +81,25 @@ bool whiteFrame(const QString &file, double at)
 {
     return kespColorDistance(cornerColour(file, at), Qt::white) < 30;
 }
+
+// Dark pixels of a frame (the black text on a card).
+int darkPixels(const QString &file, double at)
+{
+    const QImage frame = kespFrameImage(file, at);
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (qGray(frame.pixel(x, y)) < 80)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QString formatName(const QString &file)
+{
+    return kespProbe(file).value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
+}
 }
 
 class TestExportProjectFf : public QObject
@@ -77,6 +108,12 @@ class TestExportProjectFf : public QObject
 private slots:
     void initTestCase();
     void oneFileOfAllChapters();
+    void cardBeforeChapter_data();
+    void cardBeforeChapter();
+    void fileExtensions_data();
+    void fileExtensions();
+    void cancelBetweenFiles_data();
+    void cancelBetweenFiles();
     void filePerChapterNeverReplaces();
     void filePerChapterStopsAtEmptyChapter();
     void filePerScene();
@@ -130,6 +167,127 @@ void TestExportProjectFf::oneFileOfAllChapters()
     QVERIFY(!whiteFrame(target, 1.5));
     QVERIFY(!whiteFrame(target, 4.5));
     QVERIFY(kespExportFoldersLeft().isEmpty());
+}
+
+void TestExportProjectFf::cardBeforeChapter_data()
+{
+    QTest::addColumn<bool>("notesOnCards");
+    QTest::addColumn<QString>("notes"); // of the second chapter's first scene
+    QTest::addColumn<bool>("tagged");   // the second chapter has a tag list
+    QTest::addColumn<QString>("card");  // between the chapters: "plain", "notes" or none
+    // One file of two chapters of one 1 s scene each, cards of 0.5 s. Where
+    // the second chapter's scenes open with a notes card, that card stands
+    // between the chapters instead of the plain one.
+    QTest::newRow("notes not shown: plain card") << false << "Konter" << true << "plain";
+    QTest::newRow("notes shown: the scene's notes card instead") << true << "Konter" << true << "notes";
+    QTest::newRow("notes shown, the scene has none: plain card") << true << "" << true << "plain";
+    QTest::newRow("notes shown, chapter without tag list: no card") << true << "" << false << "";
+}
+
+void TestExportProjectFf::cardBeforeChapter()
+{
+    QFETCH(bool, notesOnCards);
+    QFETCH(QString, notes);
+    QFETCH(bool, tagged);
+    QFETCH(QString, card);
+    Chapters project(m_clip);
+    project.add(QStringLiteral("A"), {{0, 1000}});
+    project.add(QStringLiteral("B"), {{1000, 2000}}, {notes}, tagged);
+    kespCPlaylistExportParams params;
+    const QString target = kespFreshFolder(QStringLiteral("card")) + QStringLiteral("/projekt.mp4");
+    kespCStableExportService service(&project.playlists, target, &params, 0, -1, 500, QString(), QString(), notesOnCards,
+                                     nullptr, nullptr);
+    QVERIFY(kespRunExport(service).result);
+    const double length = kespProbeDuration(target);
+    QVERIFY2(qAbs(length - (card.isEmpty() ? 2.0 : 2.5)) < 0.15, qPrintable(QString::number(length)));
+    QCOMPARE(whiteFrame(target, 1.25), !card.isEmpty());
+    if (!card.isEmpty()) {
+        const int text = darkPixels(target, 1.25);
+        QVERIFY2(card == QLatin1String("notes") ? text > 100 : text < 20, qPrintable(QString::number(text)));
+    }
+}
+
+void TestExportProjectFf::fileExtensions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("container"); // as ffprobe names it
+    const QString mp4 = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
+    // The format of the project picks the extension of every file, and the
+    // extension the container.
+    for (int mode : {1, 2}) {
+        const QString stem = mode == 1 ? QStringLiteral("Angriff") : QStringLiteral("Angriff/001");
+        const QString kind = mode == 1 ? QStringLiteral("file per chapter, ") : QStringLiteral("file per scene, ");
+        QTest::newRow(qPrintable(kind + "AVI")) << mode << 1 << stem + ".AVI" << "avi";
+        QTest::newRow(qPrintable(kind + "MPEG")) << mode << 3 << stem + ".mpg" << "mpeg";
+        QTest::newRow(qPrintable(kind + "iPhone")) << mode << 4 << stem + ".mp4" << mp4;
+        QTest::newRow(qPrintable(kind + "iPad")) << mode << 5 << stem + ".mp4" << mp4;
+    }
+}
+
+void TestExportProjectFf::fileExtensions()
+{
+    QFETCH(int, mode);
+    QFETCH(int, format);
+    QFETCH(QString, file);
+    QFETCH(QString, container);
+    Chapters project(m_clip);
+    project.add(QStringLiteral("Angriff"), {{0, 500}});
+    const QString folder = kespFreshFolder(QStringLiteral("formats"));
+    kespCPlaylistExportParams params(kespIConstants::EXPORTVIDEOFORMAT(format), 8, 0, 0, 0, true);
+    kespCStableExportService service(&project.playlists, folder, &params, mode, -1, -1, QString(), QString(), false,
+                                     nullptr, nullptr);
+    QVERIFY(kespRunExport(service).result);
+    QCOMPARE(filesBelow(folder), QStringList({file}));
+    QCOMPARE(formatName(folder + QLatin1Char('/') + file), container);
+    QCOMPARE(kespStreamCodec(folder + QLatin1Char('/') + file, QStringLiteral("video")), QStringLiteral("h264"));
+}
+
+void TestExportProjectFf::cancelBetweenFiles_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("when"); // "delivered": after the first file, "step": at the first progress step
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("file per chapter, after the first file") << 1 << "delivered" << QStringList({"A.mp4"});
+    QTest::newRow("file per scene, after the first file") << 2 << "delivered" << QStringList({"A/001.mp4"});
+    QTest::newRow("file per chapter, while cutting") << 1 << "step" << QStringList();
+    QTest::newRow("file per scene, while cutting") << 2 << "step" << QStringList();
+}
+
+void TestExportProjectFf::cancelBetweenFiles()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, when);
+    QFETCH(QStringList, files);
+    Chapters project(m_clip);
+    project.add(QStringLiteral("A"), {{0, 500}, {500, 1000}});
+    project.add(QStringLiteral("B"), {{1000, 1500}});
+    const QString folder = kespFreshFolder(QStringLiteral("cancel"));
+    const QStringList workBefore = kespWorkFolderEntries();
+    kespCPlaylistExportParams params;
+    kespCStableExportService service(&project.playlists, folder, &params, mode, -1, -1, QString(), QString(), false,
+                                     nullptr, nullptr);
+    // As the progress dialog does: a direct call, from wherever the press
+    // is handled.
+    if (when == QLatin1String("delivered"))
+        connect(&service, &kespCStableExportService::deliveredSignal, &service, &kespCStableExportService::cancelExport);
+    else
+        connect(&service, &kespCStableExportService::incrementExportProgress, &service,
+                &kespCStableExportService::cancelExport);
+    kespExportRun run;
+    const QByteArray log = kespCaptureStdout([&] { run = kespRunExport(service); });
+    QVERIFY(!run.result);
+    QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "fail"}));
+    QCOMPARE(run.events.count(QStringLiteral("delivered")), files.size());
+    QCOMPARE(filesBelow(folder), files);
+    QCOMPARE(kespWorkFolderEntries(), workBefore);
+    // Between two files the cancel is seen before anything of the next one
+    // is started.
+    if (when == QLatin1String("delivered")) {
+        QVERIFY2(log.contains("WARNING: VideoExport: exportCanceled!"), log.constData());
+        QVERIFY2(!log.contains("failed: cancelled"), log.constData());
+    }
 }
 
 void TestExportProjectFf::filePerChapterNeverReplaces()

@@ -13,6 +13,8 @@ private slots:
     void cleanup();
     void faultEndsInFailure_data();
     void faultEndsInFailure();
+    void folderGoesWhicheverRunFails_data();
+    void folderGoesWhicheverRunFails();
 
 private:
     QString m_clip;
@@ -114,6 +116,56 @@ void TestExportServiceFaults::faultEndsInFailure()
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ")));
     QCOMPARE(kespWorkFolderEntries(), workBefore);
+}
+
+void TestExportServiceFaults::folderGoesWhicheverRunFails_data()
+{
+    QTest::addColumn<int>("failing"); // the run of ffmpeg that fails, from 1
+    QTest::addColumn<bool>("succeeds");
+    // Title picture and its sound (a title that fails is left out), the
+    // cut, the slowed picture and its sound, the join, the final encode.
+    const char *runs[] = {"title picture", "title sound", "scene cut", "slowed picture", "slowed sound", "join",
+                          "final encode"};
+    for (int k = 1; k <= 7; ++k)
+        QTest::addRow("%s fails", runs[k - 1]) << k << (k <= 2);
+}
+
+void TestExportServiceFaults::folderGoesWhicheverRunFails()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, succeeds);
+    // Counts its runs (the question for the encoders aside) and leaves half
+    // a file and exit code 1 at the failing one.
+    const QString counter = kespTestRoot() + QStringLiteral("/runs-%1").arg(failing);
+    QFile::remove(counter);
+    const QString body = QStringLiteral(
+        "case \"$*\" in *-encoders*) exec @REAL@ \"$@\";; esac\n"
+        "echo run >> '%1'\n"
+        "if [ \"$(wc -l < '%1')\" -eq %2 ]; then eval out=\\${$(($# - 2))}; printf partial > \"${out#file:}\"; exit 1; fi\n"
+        "exec @REAL@ \"$@\"").arg(counter).arg(failing);
+    const QString program = kespStandInProgram(QStringLiteral("counting-%1").arg(failing), body, m_realFfmpeg);
+    QVERIFY(!program.isEmpty());
+    kespUseTool("KESP_FFMPEG", program);
+
+    const QString folder = kespFreshFolder(QStringLiteral("counting-%1").arg(failing));
+    const QString target = folder + QStringLiteral("/szene.mp4");
+    const QStringList workBefore = kespWorkFolderEntries();
+    kespExportFixture scene(m_clip);
+    scene.setParams(1, 1, 2, true);
+    scene.setTitle(QStringLiteral("Titel"), 1000);
+    kespExportRun run;
+    {
+        kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+        run = kespRunExport(service);
+        // Gone as the run ends, before the service is.
+        QVERIFY(kespExportFoldersLeft().isEmpty());
+    }
+    QCOMPARE(run.result, succeeds);
+    QCOMPARE(QFileInfo::exists(target), succeeds);
+    QCOMPARE(kespWorkFolderEntries(), workBefore);
+    QFile runs(counter);
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    QVERIFY(runs.readAll().count('\n') >= failing);
 }
 
 KESP_TEST_MAIN(TestExportServiceFaults)

@@ -61,10 +61,15 @@ private slots:
     void titleBackground_data();
     void titleBackground();
     void titleBurnedAsTyped();
+    void titleKeepsItsProportions_data();
+    void titleKeepsItsProportions();
 
 private:
     QString m_sound;
     QString m_silent;
+    // 4 s at 25 frames a second, each frame showing its number.
+    QString m_numbered;
+    QString m_numberedSilent;
 };
 
 void TestExportServiceFf::initTestCase()
@@ -74,6 +79,9 @@ void TestExportServiceFf::initTestCase()
     m_sound = clips.sound;
     m_silent = clips.silent;
     QVERIFY(!m_sound.isEmpty() && !m_silent.isEmpty());
+    m_numbered = kespMakeFrameNumberClip(QStringLiteral("numbered.mp4"), 4.0);
+    m_numberedSilent = kespMakeFrameNumberClip(QStringLiteral("numbered-silent.mp4"), 4.0, false);
+    QVERIFY(!m_numbered.isEmpty() && !m_numberedSilent.isEmpty());
     QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
 
@@ -111,31 +119,45 @@ void TestExportServiceFf::lengthsAndSteps_data()
 {
     QTest::addColumn<QString>("clip");
     QTest::addColumn<int>("scenes");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
     QTest::addColumn<int>("repeat");
     QTest::addColumn<int>("slowCopies");
     QTest::addColumn<int>("slowParam");
     QTest::addColumn<bool>("slowFirst");
     QTest::addColumn<qint64>("titleMs");
     // A title longer than the source clip still lasts its whole time.
-    QTest::newRow("title") << "sound" << 1 << 0 << 0 << 0 << true << qint64(2500);
-    QTest::newRow("slow motion first, quarter speed") << "sound" << 1 << 1 << 1 << 1 << true << qint64(0);
-    QTest::newRow("repetitions first, silent source") << "silent" << 1 << 1 << 1 << 0 << false << qint64(0);
-    QTest::newRow("two scenes with everything") << "sound" << 2 << 1 << 1 << 0 << false << qint64(1000);
+    QTest::newRow("title") << "sound" << 1 << qint64(500) << qint64(1300) << 0 << 0 << 0 << true << qint64(2500);
+    QTest::newRow("slow motion first, quarter speed") << "sound" << 1 << qint64(500) << qint64(1300) << 1 << 1 << 1 << true << qint64(0);
+    QTest::newRow("repetitions first, silent source") << "silent" << 1 << qint64(500) << qint64(1300) << 1 << 1 << 0 << false << qint64(0);
+    QTest::newRow("two scenes with everything") << "sound" << 2 << qint64(500) << qint64(1300) << 1 << 1 << 0 << false << qint64(1000);
+    // Every speed, both orders: the result is read back frame by frame.
+    QTest::newRow("0.8 s, half speed first") << "numbered" << 1 << qint64(500) << qint64(1300) << 1 << 1 << 0 << true << qint64(0);
+    QTest::newRow("0.8 s, quarter speed first") << "numbered" << 1 << qint64(500) << qint64(1300) << 1 << 1 << 1 << true << qint64(0);
+    QTest::newRow("0.8 s, eighth speed first") << "numbered" << 1 << qint64(500) << qint64(1300) << 1 << 1 << 2 << true << qint64(0);
+    QTest::newRow("2.5 s, eighth speed last") << "numbered" << 1 << qint64(500) << qint64(3000) << 0 << 1 << 2 << false << qint64(0);
+    QTest::newRow("silent 0.6 s, two of each, eighth speed last")
+        << "numbered-silent" << 1 << qint64(1000) << qint64(1600) << 2 << 2 << 2 << false << qint64(0);
+    QTest::newRow("1.23 s, quarter speed last") << "numbered" << 1 << qint64(1010) << qint64(2240) << 1 << 1 << 1 << false << qint64(0);
 }
 
 void TestExportServiceFf::lengthsAndSteps()
 {
     QFETCH(QString, clip);
     QFETCH(int, scenes);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
     QFETCH(int, repeat);
     QFETCH(int, slowCopies);
     QFETCH(int, slowParam);
     QFETCH(bool, slowFirst);
     QFETCH(qint64, titleMs);
-    QList<QPair<qint64, qint64>> ranges{{500, 1300}};
+    QList<QPair<qint64, qint64>> ranges{{start, end}};
     if (scenes == 2)
         ranges << qMakePair(qint64(1000), qint64(1600));
-    kespExportFixture fixture(clip == QLatin1String("sound") ? m_sound : m_silent, ranges);
+    const QMap<QString, QString> clips{{"sound", m_sound}, {"silent", m_silent}, {"numbered", m_numbered},
+                                       {"numbered-silent", m_numberedSilent}};
+    kespExportFixture fixture(clips.value(clip), ranges);
     fixture.setParams(repeat, slowCopies, slowParam, slowFirst);
     if (titleMs > 0)
         fixture.setTitle(QStringLiteral("Titel"), titleMs);
@@ -149,13 +171,42 @@ void TestExportServiceFf::lengthsAndSteps()
     QCOMPARE(run.events.count(QStringLiteral("step")), steps);
     QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "success"}));
 
+    // Within a frame (of 25 a second) a piece.
     const double expected = fixture.playlist->getTotalExportVideoTime() / 1000.0;
     const StreamInfo info = probeStreams(target);
     QCOMPARE(info.video, QStringLiteral("h264"));
     QCOMPARE(info.audio, QStringLiteral("aac"));
-    QVERIFY2(qAbs(info.duration - expected) < 0.1 + 0.05 * pieces,
+    QVERIFY2(qAbs(info.duration - expected) <= 0.04 * pieces + 0.001,
              qPrintable(QStringLiteral("%1 s, expected %2 s").arg(info.duration).arg(expected)));
     QVERIFY(kespExportFoldersLeft().isEmpty());
+    if (!clip.startsWith(QLatin1String("numbered")))
+        return;
+
+    // Frame n of the source stands at n / 25 s; the scene holds those from
+    // its start on, as many as fit its length. A repetition shows each once,
+    // a slowed copy each factor times (the last of them fewer where the
+    // scene ends inside it); the result's very first frame may stand twice.
+    const int factor = kespCPlaylistExportParams::slowMotionFactor(slowParam);
+    const int first = int((start * 25 + 999) / 1000);
+    const int count = qRound((end - start) * 25 / 1000.0);
+    QList<bool> order{false};
+    const QList<bool> repetitions = QVector<bool>(repeat, false).toList();
+    const QList<bool> slowed = QVector<bool>(slowCopies, true).toList();
+    order << (slowFirst ? slowed + repetitions : repetitions + slowed);
+    const QList<QPair<int, int>> runs = kespRuns(kespFrameNumbers(target));
+    const QString seen = kespRunsText(runs);
+    QCOMPARE(runs.size(), order.size() * count);
+    for (int piece = 0; piece < order.size(); ++piece) {
+        for (int k = 0; k < count; ++k) {
+            const QPair<int, int> got = runs.at(piece * count + k);
+            QVERIFY2(got.first == first + k, qPrintable(seen));
+            const bool lastFrame = k == count - 1;
+            const bool fileStart = piece == 0 && k == 0;
+            const bool fits = order.at(piece) ? (got.second == factor || (lastFrame && got.second < factor))
+                                              : (got.second == 1 || (fileStart && got.second == 2));
+            QVERIFY2(fits, qPrintable(QStringLiteral("piece %1, frame %2: %3").arg(piece).arg(first + k).arg(seen)));
+        }
+    }
 }
 
 void TestExportServiceFf::containers_data()
@@ -292,6 +343,61 @@ void TestExportServiceFf::titleBurnedAsTyped()
     QVERIFY2(different < textPixels / 20, qPrintable(QStringLiteral("%1 of %2").arg(different).arg(textPixels)));
     // Nothing was expanded: the text is the same early and late.
     QCOMPARE(differingPixels(early, late), 0);
+}
+
+void TestExportServiceFf::titleKeepsItsProportions_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("portrait HD") << QSize(1080, 1920);
+    QTest::newRow("portrait") << QSize(360, 640);
+    QTest::newRow("square") << QSize(480, 480);
+    QTest::newRow("wide screen") << QSize(1280, 544);
+    QTest::newRow("4:3") << QSize(320, 240);
+}
+
+void TestExportServiceFf::titleKeepsItsProportions()
+{
+    QFETCH(QSize, size);
+    // The box of the text on the card, as a share of the frame's width and
+    // as width over height; a card of 640x360 gives the reference.
+    const auto textBox = [](const QSize &frame, QRect *box) {
+        kespClipSpec spec;
+        spec.name = QStringLiteral("title-%1x%2.mp4").arg(frame.width()).arg(frame.height());
+        spec.size = frame;
+        spec.seconds = 0.5;
+        spec.audio = false;
+        const QString clip = kespMakeClip(kespTestRoot(), spec);
+        QVERIFY(!clip.isEmpty());
+        kespExportFixture scene(clip, {{0, 200}});
+        scene.setTitle(QStringLiteral("Angriff über links"), 1000);
+        const QString target = kespFreshFolder(QStringLiteral("proportions")) + QStringLiteral("/titel.mp4");
+        kespCStableExportService service(scene.playlist, target, -1, -1, QString(), QString(), false);
+        QVERIFY(kespRunExport(service).result);
+        const QImage card = kespFrameImage(target, 0.5);
+        QCOMPARE(card.size(), frame);
+        QRect bounds;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x)
+                if (qGray(card.pixel(x, y)) > 128)
+                    bounds |= QRect(x, y, 1, 1);
+        QVERIFY(bounds.width() > 10 && bounds.height() > 3);
+        *box = bounds;
+    };
+    QRect reference;
+    textBox(QSize(640, 360), &reference);
+    QRect box;
+    textBox(size, &box);
+    const double referenceShape = double(reference.width()) / reference.height();
+    const double shape = double(box.width()) / box.height();
+    QVERIFY2(qAbs(shape / referenceShape - 1.0) < 0.1,
+             qPrintable(QStringLiteral("text %1x%2 on %3x%4, %5x%6 on 640x360")
+                            .arg(box.width()).arg(box.height()).arg(size.width()).arg(size.height())
+                            .arg(reference.width()).arg(reference.height())));
+    // The text stays as large against the narrower side as on the card it
+    // was laid out for, and centred.
+    const double across = double(box.width()) / qMin(size.width(), size.height() * 16 / 9);
+    QVERIFY2(qAbs(across / (reference.width() / 640.0) - 1.0) < 0.1, qPrintable(QString::number(across)));
+    QVERIFY(qAbs(box.center().x() - size.width() / 2) <= size.width() / 50 + 2);
 }
 
 KESP_TEST_MAIN(TestExportServiceFf)

@@ -108,6 +108,21 @@ void pressExport(kespCExportWidget& dialog)
     QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("exportButton")), Qt::LeftButton);
 }
 
+// A scene with notes, categories and a title card, so that every piece of
+// the scene information has something to draw.
+struct kespExportSceneForInfo
+{
+    kespExportSceneForInfo(kespCVideo& video, const QList<kespICategory*>& categories)
+        : tag(&video, new kespCTagId(99), 3723000, 3730000, new QList<kespICategory*>(categories),
+              QStringLiteral("Konter"), false)
+        , title(QStringLiteral("Saison"), QStringLiteral("Spiel 3"), 3000, QStringLiteral("white"),
+                QStringLiteral("center"), QStringLiteral("center"), QString())
+    {
+    }
+    kespCTagElement tag;
+    kespCPlaylistTitle title;
+};
+
 struct Categories
 {
     Categories()
@@ -423,6 +438,18 @@ void TestExportWidgetProject::sceneInfoParams()
             expected << categories.owned.at(row);
     }
     QCOMPARE(*params->getCatList(), expected);
+
+    // What the export draws with them, for the second scene: the same as
+    // parameters made with the expected values, the running number out of
+    // every scene of the project (3 + 4).
+    kespExportSceneForInfo scene(project.video, categories.owned);
+    kespCExportSzeneInfoParams reference(durationMs, flags.contains("title"), flags.contains("notes"),
+                                         flags.contains("time"), count, new QList<kespICategory*>(expected));
+    const QString folder = kespFreshFolder(QStringLiteral("sceneinfo"));
+    const QStringList drawn = params->getFFMPEGattributes(2, &scene.tag, &scene.title, folder, -1, false);
+    QCOMPARE(drawn, reference.getFFMPEGattributes(2, &scene.tag, &scene.title, folder, -1, false));
+    QVERIFY(!drawn.isEmpty());
+    QCOMPARE(drawn.last().contains(QStringLiteral("2/7")), count > 0);
 }
 
 void TestExportWidgetProject::sceneInfoParamsRebuilt()

@@ -68,7 +68,7 @@ inline double kespVideoDuration(const QString &file)
 // (the last argument), its own name repeated: out*.mpg 1000 bytes, *sm.*
 // 4000 bytes, anything else 100 bytes. The joined MPEG-1 file that the
 // conversion reads is kept as "mergedOutput.mpg". Asked for its encoders,
-// the ffmpeg stand-in names libx264 only when `gpl`.
+// the ffmpeg stand-in names libx264 when `gpl`, else libopenh264.
 struct kespRecordingTools
 {
     QString log;
@@ -94,7 +94,8 @@ struct kespRecordingTools
                            "name=\"$(basename \"$out\")\"\n"
                            "case \"$name\" in *sm.*) n=4000;; out*.mpg) n=1000;; *) n=100;; esac\n"
                            "yes \"$name\" | tr -d '\\n' | head -c $n > \"$out\"\n")
-                .arg(log, gpl ? QStringLiteral("echo ' V..... libx264 H.264';") : QString()));
+                .arg(log, gpl ? QStringLiteral("echo ' V..... libx264 H.264';")
+                              : QStringLiteral("echo ' V..... libopenh264 OpenH264';")));
         const QString ffprobe = kespStandInProgram(QStringLiteral("ffprobe-") + name,
                                             QStringLiteral("printf 'codec_type=video\\nduration=1.000000\\n'"));
         kespUseTool("KESP_FFMPEG", ffmpeg);

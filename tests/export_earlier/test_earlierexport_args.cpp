@@ -21,7 +21,7 @@ QStringList reEncodeSet(bool gpl, int quality)
 {
     if (gpl)
         return {"-c:v", "libx264", "-c:a", "aac", "-strict", "-2", "-crf", "1", "-q:a", "0"};
-    QStringList set{"-c:v", "libx264", "-c:a", "aac"};
+    QStringList set{"-c:v", "libopenh264", "-c:a", "aac"};
     if (quality == 0)
         set << "-b:v" << "3000k";
     else if (quality == 4)

@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 // Writes half a file at the output (the last argument) and fails.
 const char *PARTIAL = "eval out=\\${$#}\nprintf partial > \"${out#file:}\"\nexit 1";
@@ -18,6 +21,8 @@ private slots:
     void cleanup();
     void faultEndsInFailure_data();
     void faultEndsInFailure();
+    void cancelStopsTheRunningChild_data();
+    void cancelStopsTheRunningChild();
 
 private:
     QString m_clip;
@@ -52,10 +57,15 @@ void TestEarlierExportFaults::faultEndsInFailure_data()
         // The question for libx264 has its own bound (10 s); the runs
         // hang.
         QTest::addRow("%s: ffmpeg hangs", service)
-            << service << "ffmpeg" << "case \"$*\" in *-encoders*) exit 0;; esac\nexec sleep 600" << "";
+            << service << "ffmpeg" << "case \"$*\" in *-encoders*) echo ' V..... libx264 H.264'; exit 0;; esac\nexec sleep 600"
+            << "";
         QTest::addRow("%s: ffmpeg exits with 0 and writes nothing", service) << service << "ffmpeg" << "exit 0" << "";
         QTest::addRow("%s: ffmpeg writes half a file and exits with 1", service) << service << "ffmpeg" << partial << "";
         QTest::addRow("%s: ffmpeg missing", service) << service << "ffmpeg" << QString() << "";
+        if (QByteArray(service) == "marn")
+            QTest::addRow("marn: no H.264 encoder")
+                << service << "ffmpeg" << "case \"$*\" in *-encoders*) echo ' V..... mpeg4 MPEG-4'; exit 0;; esac\nexec @REAL@ \"$@\""
+                << "";
         // The finished video cannot be read back.
         QTest::addRow("%s: ffprobe exits with 1", service) << service << "ffprobe" << "exit 1" << "";
     }
@@ -124,6 +134,68 @@ void TestEarlierExportFaults::faultEndsInFailure()
     QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ")));
+    QCOMPARE(kespWorkFolderEntries(), workBefore);
+}
+
+void TestEarlierExportFaults::cancelStopsTheRunningChild_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::newRow("marn") << "marn";
+    QTest::newRow("mpeg1") << "mpeg1";
+}
+
+void TestEarlierExportFaults::cancelStopsTheRunningChild()
+{
+    QFETCH(QString, service);
+    // The first cut says it has started, then takes a minute.
+    const QString started = kespTestRoot() + QStringLiteral("/started-") + service;
+    QFile::remove(started);
+    const QString program = kespStandInProgram(
+        QStringLiteral("slow-") + service,
+        QStringLiteral("case \"$*\" in *-encoders*) exec @REAL@ \"$@\";; *tempOut0.mp4*) touch '%1'; exec sleep 60;; esac\n"
+                       "exec @REAL@ \"$@\"").arg(started),
+        kespTestFfmpeg());
+    QVERIFY(!program.isEmpty());
+    kespUseTool("KESP_FFMPEG", program);
+    const QString folder = kespFreshFolder(QStringLiteral("cancel-") + service);
+    const QStringList workBefore = kespWorkFolderEntries();
+    kespExportFixture scene(m_clip, {{500, 1000}});
+    scene.setParams(1, 0, 0, true);
+
+    // The cancel comes from another thread while the run blocks this one.
+    QElapsedTimer sinceCancel;
+    std::atomic<bool> cancelled{false};
+    const auto cancelWhenStarted = [&](auto &running) {
+        return std::thread([&]() {
+            for (int k = 0; k < 6000 && !QFileInfo::exists(started); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sinceCancel.start();
+            cancelled = true;
+            running.cancelExport();
+        });
+    };
+    kespEarlierRun run;
+    QString target;
+    if (service == QLatin1String("marn")) {
+        target = folder + QStringLiteral("/szene.mp4");
+        kespCMarnExportService marn(*scene.playlist, target);
+        std::thread canceller = cancelWhenStarted(marn);
+        run = kespRunEarlier(marn);
+        canceller.join();
+    } else {
+        target = folder + QStringLiteral("/szene.mpg");
+        kespCExportService mpeg1(target, *scene.playlist, kespIConstants::EXPORTVIDEOFORMAT(3), 4, nullptr);
+        std::thread canceller = cancelWhenStarted(mpeg1);
+        run = kespRunEarlier(mpeg1);
+        canceller.join();
+    }
+    QVERIFY(cancelled);
+    const qint64 after = sinceCancel.elapsed();
+    qInfo("run ended %lld ms after the cancel", after);
+    QVERIFY2(after < 1000, qPrintable(QString::number(after)));
+    QVERIFY(!run.result);
+    QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"fail", "finished"}));
+    QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(kespWorkFolderEntries(), workBefore);
 }
 

@@ -71,6 +71,10 @@ void TestEarlierExportFf::marnScene_data()
     QTest::addColumn<QString>("suffix");
 
     QTest::newRow("title, repetition, half speed first") << 1 << 1 << 0 << true << qint64(1500) << 0 << "mp4";
+    // Under a second there is no whole second to draw on: no title.
+    QTest::newRow("title of 999 ms") << 1 << 0 << 0 << true << qint64(999) << 0 << "mp4";
+    QTest::newRow("title of 1 ms") << 0 << 0 << 0 << true << qint64(1) << 0 << "mp4";
+    QTest::newRow("eighth speed first") << 1 << 1 << 2 << true << qint64(0) << 0 << "mp4";
     QTest::newRow("quarter speed after two repetitions, MOV") << 2 << 1 << 1 << false << qint64(0) << 2 << "mov";
     QTest::newRow("AVI is converted") << 1 << 0 << 0 << true << qint64(0) << 1 << "avi";
 }
@@ -113,9 +117,11 @@ void TestEarlierExportFf::marnScene()
     QVERIFY2(qAbs(kespVideoDuration(target) - seconds) < 0.1 + 0.05 * pieces,
              qPrintable(QString::number(kespVideoDuration(target))));
     QVERIFY(decodesCleanly(target));
-    if (titleMs > 0) {
+    if (titleMs >= 1000) {
         QVERIFY(whitePixels(target, 0.5) > 100);
         QCOMPARE(whitePixels(target, seconds - 0.2), 0);
+    } else if (titleMs > 0) {
+        QCOMPARE(whitePixels(target, 0.5), 0);
     }
     QVERIFY(kespExportFoldersLeft().isEmpty());
 }

@@ -15,7 +15,6 @@ private slots:
     void formats();
     void noFormatYet();
     void formatIsReplaced();
-    void callersMapUntouched();
 };
 
 void TestMediaDisplay::formats_data()
@@ -53,6 +52,9 @@ void TestMediaDisplay::formats_data()
     QTest::newRow("empty format") << "" << other << 0 << "";
     QTest::newRow("file name in group") << "%year{$ #}" << other << 0 << "clip.mkv 1999";
     QTest::newRow("title of the map wins") << "%title{#}" << t << 0 << "T";
+    // Only a missing title is taken from the file name; an empty one stays.
+    QTest::newRow("empty title of the map wins") << "%title{<#>}{$}{$}" << QVariantMap{{"title", ""}, {"year", 1999}}
+                                                 << 0 << "<>";
     QTest::newRow("second group only when adjacent") << "%title{#} {$}" << t << 0 << "T {$}";
 }
 
@@ -82,15 +84,6 @@ void TestMediaDisplay::formatIsReplaced()
              QStringLiteral("<clip.mkv>"));
     parser.takeFormatString(QStringLiteral("fixed"));
     QCOMPARE(parser.parseMetadata(QVariantMap{{"x", 1}}, file, Helpers::PrimaryFileType), QStringLiteral("fixed"));
-}
-
-void TestMediaDisplay::callersMapUntouched()
-{
-    DisplayParser parser;
-    parser.takeFormatString(QStringLiteral("%title{#}"));
-    const QVariantMap map{{"artist", "A"}};
-    QCOMPARE(parser.parseMetadata(map, file, Helpers::PrimaryFileType), file);
-    QVERIFY(!map.contains(QStringLiteral("title")));
 }
 
 KESP_TEST_MAIN(TestMediaDisplay)

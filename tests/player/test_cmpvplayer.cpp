@@ -1,6 +1,10 @@
 // The libmpv player under X with generated clips: the mute and rate rules
-// read back from libmpv, separation and reunion of the picture, and a
-// beamer player beside the main one.
+// read back from libmpv, separation and reunion of the picture, the freeze
+// frame of a still drawing, and a beamer player beside the main one.
+#include "kespCAnimationPixmapItem.h"
+#include "kespCDrawingAnimation.h"
+#include "kespCDrawingVideoOverlay.h"
+#include "kespCPushButton.h"
 #include "kespCScreenService.h"
 #include "kespCTacticControlBar.h"
 #include "kespCVideo.h"
@@ -15,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 #include <memory>
@@ -36,6 +41,7 @@ private slots:
     void loadEndsModes();
     void separationTwice();
     void closingSeparatedWindow();
+    void freezeFrame();
     void beamerBesideMain();
 
 private:
@@ -261,6 +267,81 @@ void TestCmpvPlayer::closingSeparatedWindow()
     rig.player->togglePlayerSeparation();
     QVERIFY(rig.player->isPlayerSeparated());
     QVERIFY(rig.player->separationWindow()->isVisible());
+}
+
+namespace {
+// A drawing document over the clip with key times at start and end: one
+// time is a still drawing, two are an animation.
+std::unique_ptr<kespCDrawingAnimation> drawingOver(const QString& clip, qint64 start, qint64 end)
+{
+    auto animation = std::make_unique<kespCDrawingAnimation>(QSize(640, 360), QSize(320, 180), clip);
+    kespCAnimationPixmapItem item(QStringLiteral("standbild"), kespIAnimationObject::OBJ_PLAYERMOVE,
+                                  QRectF(10, 10, 20, 30), QPointF(5, 5), QSize(640, 360), clip, start, QImage(),
+                                  QImage());
+    animation->addObjectPosition(start, &item);
+    animation->addObjectPosition(end, &item);
+    return animation;
+}
+} // namespace
+
+void TestCmpvPlayer::freezeFrame()
+{
+    qRegisterMetaType<kespCDrawingAnimation*>();
+    Rig rig;
+    QVERIFY(rig.open(m_clip));
+    rig.model.setPPState(true);
+    QVERIFY(rig.playingPast(500));
+    const auto still = drawingOver(m_clip, 3000, 3000);
+    QVERIFY(!still->isAnimation());
+    const auto heldAtTheDrawing = [&] { return rig.paused() && qAbs(rig.now() - 3000) < 100; };
+
+    // A still drawing holds the picture at its time for three seconds;
+    // then playback goes on from there.
+    QElapsedTimer held;
+    held.start();
+    rig.player->on_activeAnimationObject(still.get());
+    QTRY_VERIFY_WITH_TIMEOUT(heldAtTheDrawing(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.paused(), kWait);
+    // The hold is a coarse timer, which Qt may fire up to 5 % early.
+    QVERIFY2(held.elapsed() >= 2850, qPrintable(QString::number(held.elapsed())));
+    QVERIFY(rig.playingPast(3100));
+
+    // A seek while it holds only ends the hold: playback goes on from the
+    // drawing; the next seek goes where it is sent.
+    rig.player->on_activeAnimationObject(still.get());
+    QTRY_VERIFY_WITH_TIMEOUT(heldAtTheDrawing(), kWait);
+    rig.player->seekTo(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.paused(), kWait);
+    QVERIFY2(rig.now() < 5500, qPrintable(QString::number(rig.now())));
+    rig.player->seekTo(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.now() >= 6000, kWait);
+
+    // The drawing's delete button ends the hold too, and tells which one went.
+    QSignalSpy deleted(rig.player, &kespCmpvPlayer::sig_deleteAnimation);
+    rig.player->on_activeAnimationObject(still.get());
+    QTRY_VERIFY_WITH_TIMEOUT(heldAtTheDrawing(), kWait);
+    rig.gl()->deleteButton()->click();
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().value<kespCDrawingAnimation*>(), still.get());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.paused(), kWait);
+    rig.player->seekTo(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.now() >= 1000 && rig.now() < 3000, kWait);
+
+    // An animation plays along and holds nothing: seeks go through.
+    const auto moving = drawingOver(m_clip, 3000, 4000);
+    rig.player->on_activeAnimationObject(moving.get());
+    QVERIFY(!rig.paused());
+    rig.player->seekTo(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.now() >= 6000, kWait);
+    rig.player->on_newTagElement(nullptr);
+
+    // While drawing no drawing is shown and nothing holds.
+    rig.player->seekTo(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.now() < 3000, kWait);
+    rig.player->enablePainting(-1);
+    rig.player->on_activeAnimationObject(still.get());
+    QVERIFY(!rig.paused());
+    rig.player->disablePainting();
 }
 
 void TestCmpvPlayer::beamerBesideMain()

@@ -14,12 +14,17 @@
 #include "kespCEasyVideoWidget.h"
 #include "kespCExportProgressWidget.h"
 #include "kespCExportWidget.h"
+#include "kespCPlayrateSlider.h"
 #include "kespCPushButton.h"
 #include "kespCQtAVGraphicsPaint.h"
 #include "kespCSeekSlider.h"
+#include "kespCTacticControlBar.h"
 #include "kespCTacticWidget.h"
+#include "kespCTimeLineEdit.h"
 #include "kespCToolResolver.h"
+#include "kespCVideo.h"
 #include "kespCVideoPlayerStateModel.h"
+#include "kespCmpvCore.h"
 #include "kespCmpvPlayer.h"
 #include "kespCmpvVideoWidget.h"
 #include "kespIPathConfig.h"
@@ -33,6 +38,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
@@ -40,6 +47,7 @@
 #include <functional>
 
 using Model = kespCVideoPlayerStateModel;
+using Bar = kespCEasyPlayerControlWidget;
 
 namespace {
 // The main window is taken from the screen, so that the OpenGL picture is
@@ -90,6 +98,51 @@ kespCExportProgressWidget* visibleProgress()
     }
     return nullptr;
 }
+
+QList<kespCExportProgressWidget*> visibleProgresses()
+{
+    QList<kespCExportProgressWidget*> all;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<kespCExportProgressWidget*>(w); p && p->isVisible())
+            all << p;
+    }
+    return all;
+}
+
+// The player's message box while it is open, else none.
+QWidget* playerNotice()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("kespPlayerNotice") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// An ffmpeg for the export service: a script with the body, used until
+// the next call with an empty body.
+void useFfmpegScript(const QString& name, const QByteArray& body)
+{
+    if (body.isEmpty()) {
+        qunsetenv("KESP_FFMPEG");
+        kespCToolResolver::resetCache();
+        return;
+    }
+    const QString script = kespTestRoot() + QStringLiteral("/") + name;
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(script));
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    qputenv("KESP_FFMPEG", script.toLocal8Bit());
+    kespCToolResolver::resetCache();
+}
+
+// Each ffmpeg run a second longer: an export stays busy for many seconds.
+QByteArray slowFfmpeg()
+{
+    return "sleep 1\nexec '" + kespTestFfmpeg().toLocal8Bit() + "' \"$@\"\n";
+}
 } // namespace
 
 class TestMainView : public QObject
@@ -105,19 +158,38 @@ private slots:
     void opensAndPlays();
     void spaceRightLeft();
     void wheelScrubs();
+    void shortcutsByEffect_data();
+    void shortcutsByEffect();
     void drawing();
     void tacticBoard();
     void openingEndsDrawing();
+    void openingClearsTheScene_data();
+    void openingClearsTheScene();
     void drawingOnTheBoard();
+    void sliderFollowsTheEnd();
     void exportScene();
     void exportCancelled();
     void exportCancelledWhileRunning();
+    void exportsOverlapping();
+    void exportToTheFallbackFolder();
     void exportFails();
     void separateWindow();
+    void separateWindowOverDrawing();
+    void separateWindowOverTheBoard();
+    void separateWindowClosed_data();
+    void separateWindowClosed();
+    void brokenFiles_data();
+    void brokenFiles();
     void closingEndsEverything();
 
 private:
     Model* model() const { return m_view->stateModel(); }
+    kespCEasyPlayerControlWidget* bar() const { return m_view->controlWidget(); }
+    // The main window takes the keys (after a dialog or the separate window).
+    bool mainWindowActive();
+    // Paused or playing at a position, with nothing marked or the start or
+    // the whole scene (1 s) marked there.
+    bool arrange(bool playing, qint64 at, int marks);
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(m_window, Qt::Key(k), m); }
     bool waitPlaying(qint64 beyond);
     // Playback reaches the scene's end and comes back to its start within
@@ -127,9 +199,12 @@ private:
     QPair<qint64, qint64> markScene();
     // E with the dialog answered by a user: name typed, then Return or
     // Escape. Returns the expected length the dialog showed.
-    qint64 exportWithDialog(const QString& name, bool accept, const QString& shotName = QString());
+    qint64 exportWithDialog(const QString& name, bool accept, const QString& shotName = QString(),
+                            bool byKey = true);
 
     QString m_clip;
+    // A video that is not this one: its drawings are not the scene's.
+    kespCVideo m_otherVideo{QStringLiteral("/videos/anderes.mp4")};
     QMainWindow* m_window = nullptr;
     kespCEasyDataModel* m_dataModel = nullptr;
     kespCEasyController* m_controller = nullptr;
@@ -295,6 +370,170 @@ void TestMainView::wheelScrubs()
     QCOMPARE(model()->getCurrentPlayBackTime(), at + 2400);
 }
 
+bool TestMainView::mainWindowActive()
+{
+    if (QApplication::activeWindow() != m_window)
+        m_window->activateWindow();
+    return QTest::qWaitForWindowActive(m_window);
+}
+
+bool TestMainView::arrange(bool playing, qint64 at, int marks)
+{
+    if (!mainWindowActive())
+        return false;
+    bar()->resetTagBorder();
+    if (model()->getState() == Model::STOPPED)
+        bar()->play();
+    if ((model()->getState() == Model::PLAYING) != playing)
+        bar()->play();
+    model()->setCurrentPlayBackTime(at);
+    if (playing && !waitPlaying(at))
+        return false;
+    if (marks >= 1)
+        bar()->setTagBorder();
+    if (marks >= 2) {
+        model()->setCurrentPlayBackTime(model()->getCurrentPlayBackTime() + 1000);
+        bar()->setTagBorder();
+    }
+    return int(bar()->getTagButtonState()) == marks && (model()->getState() == Model::PLAYING) == playing;
+}
+
+namespace {
+// What the shortcuts act on, as the user sees it.
+struct Look
+{
+    int state, rate, mark;
+    qint64 at;
+    bool sound, separated, paint, tactics, fullScreen;
+    int snapshots, exports;
+};
+
+QStringList differences(const Look& a, const Look& b, bool withPosition)
+{
+    QStringList changed;
+    const auto note = [&](bool differs, const char* name) {
+        if (differs)
+            changed << QString::fromLatin1(name);
+    };
+    note(a.state != b.state, "state");
+    note(a.rate != b.rate, "rate");
+    note(a.mark != b.mark, "mark");
+    // libmpv's late report of a seek may differ by a frame.
+    note(withPosition && qAbs(a.at - b.at) > 200, "position");
+    note(a.sound != b.sound, "sound");
+    note(a.separated != b.separated, "separated");
+    note(a.paint != b.paint, "paint");
+    note(a.tactics != b.tactics, "tactics");
+    note(a.fullScreen != b.fullScreen, "fullScreen");
+    note(a.snapshots != b.snapshots, "snapshot");
+    note(a.exports != b.exports, "export");
+    return changed;
+}
+} // namespace
+
+void TestMainView::shortcutsByEffect_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<int>("marks");
+    // What changes, and nothing else: a key bound to another slot fails.
+    QTest::addColumn<QString>("effect");
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << false << qint64(2000) << 0 << "state";
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << true << qint64(2000) << 0 << "rate up";
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << true << qint64(2000) << 0 << "rate down";
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << false << qint64(2000) << 0 << "mark";
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << false << qint64(2000) << 1 << "unmark";
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << none << false << qint64(2000) << 2 << "unmark";
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << true << qint64(2000) << 0 << "forward";
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << true << qint64(6000) << 0 << "back";
+    QTest::newRow("M") << int(Qt::Key_M) << none << false << qint64(2000) << 0 << "sound";
+    QTest::newRow("S") << int(Qt::Key_S) << none << false << qint64(2000) << 0 << "snapshot";
+    QTest::newRow("B") << int(Qt::Key_B) << none << false << qint64(2000) << 0 << "separated";
+    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << false << qint64(2000) << 0 << "paint";
+    QTest::newRow("P") << int(Qt::Key_P) << none << false << qint64(2000) << 0 << "paint";
+    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl << false << qint64(2000) << 0 << "tactics";
+    QTest::newRow("T") << int(Qt::Key_T) << none << false << qint64(2000) << 0 << "tactics";
+    QTest::newRow("E") << int(Qt::Key_E) << none << false << qint64(2000) << 2 << "export";
+    QTest::newRow("F") << int(Qt::Key_F) << none << false << qint64(2000) << 0 << "nothing";
+}
+
+void TestMainView::shortcutsByEffect()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, playing);
+    QFETCH(qint64, at);
+    QFETCH(int, marks);
+    QFETCH(QString, effect);
+    QVERIFY(arrange(playing, at, marks));
+    QSignalSpy snapshots(bar(), &Bar::snapShotSignal);
+    QSignalSpy exports(bar(), &Bar::exportSzeneSignal);
+    const auto look = [&] {
+        return Look{int(model()->getState()),        bar()->rateSlider()->value(),
+                    int(bar()->getTagButtonState()), model()->getCurrentPlayBackTime(),
+                    model()->isSoundEnabled(),       m_view->player()->isPlayerSeparated(),
+                    m_view->isPaintModeOn(),         m_view->isTacticsModeOn(),
+                    m_window->isFullScreen(),        snapshots.count(),
+                    exports.count()};
+    };
+    const Look before = look();
+    // The export dialog that E opens is answered with "no".
+    if (effect == QLatin1String("export"))
+        QTimer::singleShot(300, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+    this->key(key, Qt::KeyboardModifiers(modifiers));
+    const Look after = look();
+
+    const bool seeks = effect == QLatin1String("forward") || effect == QLatin1String("back");
+    QStringList expected;
+    if (seeks)
+        expected << QStringLiteral("position");
+    else if (effect.startsWith(QLatin1String("rate")))
+        expected << QStringLiteral("rate");
+    else if (effect.endsWith(QLatin1String("mark")))
+        expected << QStringLiteral("mark");
+    else if (effect != QLatin1String("nothing"))
+        expected << effect;
+    // While playing the position moves by itself.
+    QCOMPARE(differences(before, after, !playing || seeks), expected);
+
+    if (effect == QLatin1String("state"))
+        QCOMPARE(after.state, int(Model::PLAYING));
+    if (effect == QLatin1String("rate up"))
+        QCOMPARE(after.rate, before.rate + 1);
+    if (effect == QLatin1String("rate down"))
+        QCOMPARE(after.rate, before.rate - 1);
+    if (effect == QLatin1String("mark"))
+        QCOMPARE(after.mark, int(Bar::TAG_START));
+    if (effect == QLatin1String("unmark"))
+        QCOMPARE(after.mark, int(Bar::TAG_NONE));
+    if (effect == QLatin1String("forward"))
+        QVERIFY2(after.at >= before.at + 3900, qPrintable(QString::number(after.at - before.at)));
+    if (effect == QLatin1String("back"))
+        QVERIFY2(after.at <= before.at - 3900, qPrintable(QString::number(after.at - before.at)));
+
+    // Back as it was for the next key.
+    if (after.separated != before.separated)
+        QMetaObject::invokeMethod(m_view, "toggleBeamerMode");
+    if (after.paint != before.paint)
+        QMetaObject::invokeMethod(m_view, "togglePaintMode");
+    if (after.tactics != before.tactics)
+        QMetaObject::invokeMethod(m_view, "toggleTacticsMode");
+    if (after.sound != before.sound)
+        bar()->sound();
+    if (after.rate != before.rate)
+        bar()->rateSlider()->setValue(before.rate);
+    if (after.state != before.state)
+        bar()->play();
+    bar()->resetTagBorder();
+}
+
 void TestMainView::drawing()
 {
     kespCmpvVideoWidget* container = m_view->player()->videoWidget();
@@ -374,6 +613,57 @@ void TestMainView::tacticBoard()
     QVERIFY(waitPlaying(0));
 }
 
+namespace {
+QString chosenFile;
+QString answerChosenFile(QWidget*, const QString&, const QString&, const QString&)
+{
+    return chosenFile;
+}
+} // namespace
+
+void TestMainView::openingClearsTheScene_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("marks");
+    // The command line, the open-file event and a second start all open
+    // by path.
+    QTest::newRow("by path, scene marked") << "path" << 2;
+    QTest::newRow("by path, start marked") << "path" << 1;
+    QTest::newRow("file dialog, scene marked") << "dialog" << 2;
+    QTest::newRow("file dialog, start marked") << "dialog" << 1;
+}
+
+void TestMainView::openingClearsTheScene()
+{
+    QFETCH(QString, road);
+    QFETCH(int, marks);
+    QVERIFY(arrange(true, 2000, marks));
+    const QString other = kespTestRoot() + QStringLiteral("/videos/") + QString::fromLatin1(QTest::currentDataTag())
+                          .replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')) + QStringLiteral(".mp4");
+    QVERIFY(QFile::copy(m_clip, other));
+    if (road == QLatin1String("path")) {
+        m_view->playVideoFile(other);
+    } else {
+        chosenFile = other;
+        Bar::setOpenFileChooserForTesting(answerChosenFile);
+        QTest::mouseClick(bar()->loadVideoButton(), Qt::LeftButton);
+        Bar::setOpenFileChooserForTesting(nullptr);
+    }
+    QCOMPARE(bar()->getCurrentVideo(), other);
+    // The old video's scene is gone: no loop, nothing to export.
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_NONE);
+    QCOMPARE(bar()->loopRange(), qMakePair(qint64(-1), qint64(-1)));
+    QVERIFY(!bar()->isLooping());
+    QVERIFY(waitPlaying(300));
+    QSignalSpy exports(bar(), &Bar::exportSzeneSignal);
+    key(Qt::Key_E);
+    QCOMPARE(exports.count(), 0);
+    // One Return marks a start in the new video, not the end of a scene.
+    key(Qt::Key_Return);
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_START);
+    bar()->resetTagBorder();
+}
+
 void TestMainView::drawingOnTheBoard()
 {
     key(Qt::Key_T);
@@ -391,6 +681,18 @@ void TestMainView::drawingOnTheBoard()
     QVERIFY(!m_view->isPaintModeOn());
     QVERIFY(!model()->isPaintModeActive());
     QCOMPARE(m_view->controlWidget()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
+}
+
+void TestMainView::sliderFollowsTheEnd()
+{
+    // Played to the end, the video stops at its start: time, picture and
+    // the slider's handle all go back to 0.
+    QVERIFY(arrange(true, 9000, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(model()->getState(), Model::STOPPED, 15000);
+    QCOMPARE(model()->getCurrentPlayBackTime(), qint64(0));
+    QCOMPARE(bar()->timeField()->text(), QStringLiteral("0:00:00"));
+    QTRY_COMPARE(m_view->seekSlider()->value(), 0);
+    shot(m_window, QStringLiteral("mainview_end"), true);
 }
 
 bool TestMainView::loopsBack(QPair<qint64, qint64> scene)
@@ -447,7 +749,7 @@ QPair<qint64, qint64> TestMainView::markScene()
     return m_view->controlWidget()->loopRange();
 }
 
-qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QString& shotName)
+qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QString& shotName, bool byKey)
 {
     qint64 expected = -1;
     bool seen = false;
@@ -470,7 +772,12 @@ qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QS
         if (QWidget* w = QApplication::activeModalWidget(); qobject_cast<kespCExportWidget*>(w))
             w->close();
     });
-    key(Qt::Key_E);
+    // Without the key: the slot it is bound to, where the main window cannot
+    // be made active again by the test (another window took the focus).
+    if (byKey)
+        key(Qt::Key_E);
+    else
+        bar()->exportSzene();
     return seen ? expected : -2;
 }
 
@@ -518,14 +825,17 @@ void TestMainView::exportScene()
 void TestMainView::exportCancelled()
 {
     const QPair<qint64, qint64> scene = markScene();
-    // A drawing inside the scene goes into the scene (and with it), one
-    // outside stays with the view.
+    // A drawing inside the scene goes into the scene (and with it); one
+    // outside it, and one of another video at the scene's time, stay with
+    // the view.
     kespIVideo* video = model()->getCurrentVideo();
     emit m_view->player()->newDrawingObject_signal(
         new kespCDrawingObject(video, QString(), scene.first + 100, 300, false));
     emit m_view->player()->newDrawingObject_signal(
         new kespCDrawingObject(video, QString(), scene.second + 2000, 300, false));
-    QCOMPARE(m_view->collectedDrawings(), 2);
+    emit m_view->player()->newDrawingObject_signal(
+        new kespCDrawingObject(&m_otherVideo, QString(), scene.first + 100, 300, false));
+    QCOMPARE(m_view->collectedDrawings(), 3);
     const QStringList before = QDir(QDir::homePath() + QStringLiteral("/Videos")).entryList(QDir::Files);
     QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen"), false) > 0);
     QCOMPARE(m_view->runningExports(), 0);
@@ -533,23 +843,14 @@ void TestMainView::exportCancelled()
     QCOMPARE(QDir(QDir::homePath() + QStringLiteral("/Videos")).entryList(QDir::Files), before);
     // The scene stays marked for another try.
     QCOMPARE(m_view->controlWidget()->getTagButtonState(), kespCEasyPlayerControlWidget::TAG_SZENE);
-    QCOMPARE(m_view->collectedDrawings(), 1);
+    QCOMPARE(m_view->collectedDrawings(), 2);
 }
 
 void TestMainView::exportCancelledWhileRunning()
 {
     // Every ffmpeg run takes a second longer, so that "abbrechen" is pressed
     // while the scene is being cut, long before the join's check.
-    const QString script = kespTestRoot() + QStringLiteral("/slow-ffmpeg");
-    {
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nsleep 1\nexec '" + kespTestFfmpeg().toLocal8Bit() + "' \"$@\"\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
-    qputenv("KESP_FFMPEG", script.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    useFfmpegScript(QStringLiteral("slow-ffmpeg"), slowFfmpeg());
     markScene();
     QVERIFY(exportWithDialog(QStringLiteral("Abgebrochen zwei"), true) > 0);
     kespCExportProgressWidget* progress = visibleProgress();
@@ -568,26 +869,72 @@ void TestMainView::exportCancelledWhileRunning()
     QTRY_VERIFY_WITH_TIMEOUT(visibleProgress()
                                  && (texts(visibleProgress()).contains(failed) || texts(visibleProgress()).contains(made)),
                              30000);
-    qunsetenv("KESP_FFMPEG");
-    kespCToolResolver::resetCache();
+    useFfmpegScript(QString(), QByteArray());
     QVERIFY(texts(visibleProgress()).contains(failed));
     QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4")));
     QTest::keyClick(visibleProgress(), Qt::Key_Escape);
     QTRY_COMPARE(m_view->runningExports(), 0);
 }
 
+void TestMainView::exportsOverlapping()
+{
+    useFfmpegScript(QStringLiteral("slow-ffmpeg"), slowFfmpeg());
+    const QPair<qint64, qint64> scene = markScene();
+    auto* inside = new kespCDrawingObject(model()->getCurrentVideo(), QString(), scene.first + 100, 300, false);
+    emit m_view->player()->newDrawingObject_signal(inside);
+    QVERIFY(m_view->drawings().contains(inside));
+    QVERIFY(exportWithDialog(QStringLiteral("Erste"), true) > 0);
+    QCOMPARE(m_view->runningExports(), 1);
+    // The scene took the drawing: a second export of the scene, started
+    // while the first runs, must not take (and free) it as well.
+    QVERIFY(!m_view->drawings().contains(inside));
+    QVERIFY(exportWithDialog(QStringLiteral("Zweite"), true, QString(), false) > 0);
+    QCOMPARE(m_view->runningExports(), 2);
+    useFfmpegScript(QString(), QByteArray());
+    const QString made = QStringLiteral("ExportVideo wurde erfolgreich erstellt.");
+    QTRY_VERIFY_WITH_TIMEOUT(visibleProgresses().size() == 2 && texts(visibleProgresses().at(0)).contains(made)
+                                 && texts(visibleProgresses().at(1)).contains(made),
+                             120000);
+    for (kespCExportProgressWidget* progress : visibleProgresses())
+        QTest::keyClick(progress, Qt::Key_Escape);
+    QTRY_COMPARE(m_view->runningExports(), 0);
+    QVERIFY(QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Erste.mp4")));
+    QVERIFY(QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Zweite.mp4")));
+}
+
+void TestMainView::exportToTheFallbackFolder()
+{
+    // The configured folder lies below a file: it can be neither made nor
+    // written, not even by root. The export goes to Videos instead.
+    const QString blocker = kespTestRoot() + QStringLiteral("/keinOrdner");
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    kespIConfig* config = m_dataModel->getKespConfig();
+    const QString configured = config->getDefaultVideoExportPath();
+    config->setDefaultVideoExportPath(blocker + QStringLiteral("/exporte"));
+    markScene();
+    const qint64 expected = exportWithDialog(QStringLiteral("Ersatzordner"), true);
+    config->setDefaultVideoExportPath(configured);
+    QVERIFY(expected > 0);
+    kespCExportProgressWidget* progress = visibleProgress();
+    QVERIFY(progress);
+    QTRY_VERIFY_WITH_TIMEOUT(texts(progress).contains(QStringLiteral("ExportVideo wurde erfolgreich erstellt.")), 60000);
+    const QString folder = QDir::homePath() + QStringLiteral("/Videos");
+    QVERIFY(QFile::exists(folder + QStringLiteral("/Ersatzordner.mp4")));
+    // The user learns where the file went.
+    QVERIFY2(texts(progress).contains(QStringLiteral("Ersatzordner.mp4")), qPrintable(texts(progress)));
+    QVERIFY2(texts(progress).contains(QDir::toNativeSeparators(folder)), qPrintable(texts(progress)));
+    shot(progress, QStringLiteral("mainview_success_fallback"));
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QTRY_COMPARE(m_view->runningExports(), 0);
+}
+
 void TestMainView::exportFails()
 {
-    const QString script = kespTestRoot() + QStringLiteral("/failing-ffmpeg");
-    {
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho 'kaputt' >&2\nexit 1\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
-    qputenv("KESP_FFMPEG", script.toLocal8Bit());
-    kespCToolResolver::resetCache();
+    useFfmpegScript(QStringLiteral("failing-ffmpeg"), "echo 'kaputt' >&2\nexit 1\n");
     markScene();
     QVERIFY(exportWithDialog(QStringLiteral("Fehler"), true) > 0);
     kespCExportProgressWidget* progress = visibleProgress();
@@ -598,8 +945,7 @@ void TestMainView::exportFails()
     QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Fehler.mp4")));
     QTest::keyClick(progress, Qt::Key_Escape);
     QTRY_COMPARE(m_view->runningExports(), 0);
-    qunsetenv("KESP_FFMPEG");
-    kespCToolResolver::resetCache();
+    useFfmpegScript(QString(), QByteArray());
     // No export folder is left in the work folder.
     const QString work = kespCStdTempFolderConfig::getInstance()->getPath();
     QCOMPARE(QDir(work).entryList(QStringList{QStringLiteral("export-*")}, QDir::Dirs), QStringList());
@@ -628,6 +974,185 @@ void TestMainView::separateWindow()
     if (model()->getState() != Model::PLAYING)
         key(Qt::Key_Space);
     QVERIFY(waitPlaying(0));
+}
+
+void TestMainView::separateWindowOverDrawing()
+{
+    QVERIFY(arrange(false, 2000, 0));
+    kespCmpvVideoWidget* container = m_view->player()->videoWidget();
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    QVERIFY(container->getGraphicsPaint());
+    QTRY_VERIFY(container->getGraphicsPaint()->isVisible());
+    QWidget* surface = container->getGraphicsPaint()->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mouseMove(surface, QPoint(120, 90));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(200, 140));
+    const QStringList frames = container->grabbedFrameFiles();
+    QVERIFY(!frames.isEmpty());
+
+    // B ends drawing first, as P does, and the picture goes over.
+    key(Qt::Key_B);
+    QVERIFY(m_view->player()->isPlayerSeparated());
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!model()->isPaintModeActive());
+    QVERIFY(!container->isPainting());
+    QVERIFY(!container->getGraphicsPaint());
+    QCOMPARE(bar()->paintButton()->iconType(), kespIIconFactory::PAINTOFFICON);
+    for (const QString& f : frames)
+        QVERIFY2(!QFile::exists(f), qPrintable(f));
+    QCOMPARE(container->stack()->currentIndex(), 0);
+    QTRY_VERIFY(container->mpvWidgetInterface()->self()->isVisible());
+    // The file taken up again in the new render widget is no broken file.
+    QTRY_VERIFY(m_view->player()->mpvObject()->isSeekable());
+    QVERIFY(!playerNotice());
+    QVERIFY(model()->isVideoSet());
+    screenShot(QStringLiteral("mainview_separated_after_drawing"));
+
+    // Drawing in the separate window, and B there as well.
+    QVERIFY(mainWindowActive());
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    QVERIFY(container->getGraphicsPaint());
+    QTRY_VERIFY(container->getGraphicsPaint()->isVisible());
+    screenShot(QStringLiteral("mainview_drawing_separated"));
+    key(Qt::Key_B);
+    QVERIFY(!m_view->player()->isPlayerSeparated());
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(!container->getGraphicsPaint());
+    QCOMPARE(container->stack()->currentIndex(), 0);
+    QTRY_VERIFY(container->mpvWidgetInterface()->self()->isVisible());
+}
+
+void TestMainView::separateWindowOverTheBoard()
+{
+    QVERIFY(arrange(true, 2000, 0));
+    kespCmpvVideoWidget* container = m_view->player()->videoWidget();
+    kespCTacticWidget* board = m_view->player()->getTacticWidget();
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    QTRY_VERIFY(board->isVisible());
+
+    // The board goes over with the player: the mode and the page agree.
+    key(Qt::Key_B);
+    QVERIFY(m_view->player()->isPlayerSeparated());
+    QVERIFY(m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentWidget(), static_cast<QWidget*>(board));
+    QTRY_VERIFY(board->isVisible());
+    QTRY_VERIFY(container->getTacticControlBar()->isVisible());
+    screenShot(QStringLiteral("mainview_board_separated"));
+    // A snapshot is the board.
+    QVERIFY(mainWindowActive());
+    QSignalSpy saved(m_view->player(), &kespCmpvPlayer::sig_snapShotSaved);
+    key(Qt::Key_S);
+    QVERIFY(saved.count() > 0 || saved.wait(20000));
+    QVERIFY(saved.first().at(0).toBool());
+    QCOMPARE(QImage(saved.first().at(1).toString()).size(), board->size());
+    QVERIFY(!playerNotice());
+    // T leaves the board there and comes back to it.
+    key(Qt::Key_T);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentIndex(), 0);
+    QVERIFY(!container->getTacticControlBar()->isVisible());
+    key(Qt::Key_T);
+    QVERIFY(m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentWidget(), static_cast<QWidget*>(board));
+
+    // Back in the main window, still the board; then T leaves it.
+    key(Qt::Key_B);
+    QVERIFY(!m_view->player()->isPlayerSeparated());
+    QVERIFY(m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentWidget(), static_cast<QWidget*>(board));
+    key(Qt::Key_T);
+    QVERIFY(!m_view->isTacticsModeOn());
+    QCOMPARE(container->stack()->currentIndex(), 0);
+    QVERIFY(!container->getTacticControlBar()->isVisible());
+    QTRY_VERIFY(container->mpvWidgetInterface()->self()->isVisible());
+}
+
+void TestMainView::separateWindowClosed_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close button") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void TestMainView::separateWindowClosed()
+{
+    QFETCH(bool, escape);
+    QVERIFY(arrange(true, 2000, 1));
+    key(Qt::Key_B);
+    kespCseparationVideoWindow* window = m_view->player()->separationWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (escape)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        QVERIFY(window->close());
+    // The picture is back in the main window, and the button says so.
+    QVERIFY(!m_view->player()->isPlayerSeparated());
+    QCOMPARE(m_view->player()->videoWidget()->parentWidget(), static_cast<QWidget*>(m_view->player()));
+    QCOMPARE(bar()->beamerButton()->iconType(), kespIIconFactory::BEAMERONICON);
+    // Esc there was the window's own: the marked start stays.
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_START);
+    QVERIFY(waitPlaying(model()->getCurrentPlayBackTime()));
+    bar()->resetTagBorder();
+}
+
+void TestMainView::brokenFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text named .mp4") << QStringLiteral("aufstellung.mp4") << QByteArray("Aufstellung: 4-4-2\n");
+    QTest::newRow("empty file") << QStringLiteral("leer.mp4") << QByteArray();
+}
+
+void TestMainView::brokenFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QVERIFY(arrange(true, 2000, 0));
+    const QString path = kespTestRoot() + QStringLiteral("/videos/") + name;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    m_view->playVideoFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(playerNotice(), 15000);
+    QWidget* notice = playerNotice();
+    QVERIFY2(texts(notice).contains(QStringLiteral("„") + name + QStringLiteral("“ kann nicht abgespielt werden")),
+             qPrintable(texts(notice)));
+    // Nothing is open: stopped, no video, the bar and the slider at 0.
+    QCOMPARE(model()->getState(), Model::STOPPED);
+    QVERIFY(!model()->getCurrentVideo());
+    QVERIFY(!model()->isVideoSet());
+    QCOMPARE(bar()->playButton()->iconType(), kespIIconFactory::PLAYICON);
+    QCOMPARE(bar()->timeField()->text(), QStringLiteral("0:00:00"));
+    QCOMPARE(bar()->timeLabel()->text(), QStringLiteral(" | 0:00:00"));
+    QCOMPARE(m_view->seekSlider()->value(), 0);
+    screenShot(QStringLiteral("mainview_brokenfile"));
+    notice->close();
+
+    // Play, drawing, marks and export wait for a video that plays.
+    QVERIFY(mainWindowActive());
+    QSignalSpy exports(bar(), &Bar::exportSzeneSignal);
+    key(Qt::Key_P);
+    QVERIFY(!m_view->isPaintModeOn());
+    QVERIFY(m_view->player()->videoWidget()->grabbedFrameFiles().isEmpty());
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    key(Qt::Key_E);
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_NONE);
+    QCOMPARE(exports.count(), 0);
+    key(Qt::Key_Space);
+    QCOMPARE(model()->getState(), Model::STOPPED);
+    QVERIFY(!playerNotice());
+
+    m_view->playVideoFile(m_clip);
+    QVERIFY(waitPlaying(300));
 }
 
 void TestMainView::closingEndsEverything()

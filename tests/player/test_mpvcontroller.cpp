@@ -4,6 +4,7 @@
 #include "kespTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 namespace {
 
@@ -63,6 +64,7 @@ private slots:
     void observeReportsFailure();
     void asyncReplyReachesCallback();
     void otherEventsPassOn();
+    void failedLoadsByEntry();
     void withoutHandleNothingCrashes();
 
 private:
@@ -285,6 +287,72 @@ void TestMpvController::otherEventsPassOn()
     reply.event_id = MPV_EVENT_COMMAND_REPLY;
     m_ctrl->handleMpvEvent(&reply);
     QCOMPARE(spy.count(), 7);
+}
+
+void TestMpvController::failedLoadsByEntry()
+{
+    // libmpv names only the playlist entry when a file ends; the controller
+    // knows the file of each entry its "loadfile" made. Only a file that
+    // never opened failed to load: one that had opened and lost its video
+    // output later (as when the separate window's render widget comes while
+    // the board hides the picture) played. The events are made here; libmpv's
+    // own for these loads wait in the queue, which this test never runs.
+    QSignalSpy failed(m_ctrl, &kespCmpvController::loadFailed);
+    const auto load = [this](const QString& file) {
+        return m_ctrl->command(QStringList{QStringLiteral("loadfile"), file})
+            .toMap()
+            .value(QStringLiteral("playlist_entry_id"))
+            .toLongLong();
+    };
+    const auto started = [this](qint64 entry) {
+        mpv_event_start_file start{entry};
+        mpv_event e{};
+        e.event_id = MPV_EVENT_START_FILE;
+        e.data = &start;
+        m_ctrl->handleMpvEvent(&e);
+    };
+    const auto opened = [this] {
+        mpv_event e{};
+        e.event_id = MPV_EVENT_FILE_LOADED;
+        m_ctrl->handleMpvEvent(&e);
+    };
+    const auto ended = [this](qint64 entry, mpv_end_file_reason reason, int error) {
+        mpv_event_end_file end{};
+        end.reason = reason;
+        end.error = error;
+        end.playlist_entry_id = entry;
+        mpv_event e{};
+        e.event_id = MPV_EVENT_END_FILE;
+        e.data = &end;
+        m_ctrl->handleMpvEvent(&e);
+    };
+    const QString folder = kespTestRoot() + QStringLiteral("/");
+
+    const qint64 text = load(folder + QStringLiteral("notiz.mp4"));
+    QVERIFY(text > 0);
+    started(text);
+    ended(text, MPV_END_FILE_REASON_ERROR, MPV_ERROR_UNKNOWN_FORMAT);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(0).toString(), folder + QStringLiteral("notiz.mp4"));
+    QCOMPARE(failed.first().at(1).toInt(), int(MPV_ERROR_UNKNOWN_FORMAT));
+
+    const qint64 played = load(folder + QStringLiteral("spiel.mp4"));
+    started(played);
+    opened();
+    ended(played, MPV_END_FILE_REASON_ERROR, MPV_ERROR_VO_INIT_FAILED);
+    const qint64 finished = load(folder + QStringLiteral("spiel.mp4"));
+    started(finished);
+    ended(finished, MPV_END_FILE_REASON_EOF, 0);
+    QCOMPARE(failed.count(), 1);
+
+    // A load replaced before it started ends without an event: the failure
+    // of the next one names the next file.
+    load(folder + QStringLiteral("ersetzt.mp4"));
+    const qint64 last = load(folder + QStringLiteral("leer.mp4"));
+    started(last);
+    ended(last, MPV_END_FILE_REASON_ERROR, MPV_ERROR_LOADING_FAILED);
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.last().at(0).toString(), folder + QStringLiteral("leer.mp4"));
 }
 
 void TestMpvController::withoutHandleNothingCrashes()

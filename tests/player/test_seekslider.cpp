@@ -47,6 +47,10 @@ void TestSeekSlider::follows()
     QCOMPARE(rig.slider.value(), 2992);
     // Updates from playback move the handle only.
     QVERIFY(rig.player.seeks.isEmpty());
+    // A stop rewinds the model without a time update: the handle goes too.
+    rig.model->setStopState(true);
+    QCOMPARE(rig.slider.value(), 0);
+    QVERIFY(rig.player.seeks.isEmpty());
 }
 
 void TestSeekSlider::drags_data()

@@ -1,5 +1,5 @@
 // The separated player window: where it places itself for one and two
-// screens, its smallest size, and what closing it does.
+// screens, its smallest size, and what closing it (or Esc in it) does.
 #include "kespCScreenService.h"
 #include "kespCseparationVideoWindow.h"
 #include "kespTestSupport.h"
@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QShortcut>
+#include <QSignalSpy>
 
 class TestSeparationWindow : public QObject
 {
@@ -17,6 +19,7 @@ private slots:
     void placement();
     void sizeAndFrame();
     void closeHidesAndSignals();
+    void escapeCloses();
 };
 
 void TestSeparationWindow::cleanup()
@@ -91,6 +94,34 @@ void TestSeparationWindow::closeHidesAndSignals()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window.isNull());
     delete window.data();
+}
+
+void TestSeparationWindow::escapeCloses()
+{
+    // The main window's shortcuts stay in reach while this tool window is
+    // active, Esc among them (it clears the marked scene there); in the
+    // separate window Esc closes it, as its close button does.
+    QMainWindow main;
+    QShortcut mainEscape(QKeySequence(Qt::Key_Escape), &main);
+    QSignalSpy mainEscapes(&mainEscape, &QShortcut::activated);
+    main.show();
+    QPointer<kespCseparationVideoWindow> window = new kespCseparationVideoWindow(&main);
+    window->setCentralWidget(new QLabel(QStringLiteral("video")));
+    QSignalSpy closed(window.data(), &kespCseparationVideoWindow::sig_close);
+    QSignalSpy rejected(window.data(), &QDialog::rejected);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(mainEscapes.count(), 0);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rejected.count(), 0);
+    QVERIFY(!window->isVisible());
+    // Elsewhere Esc is the main window's as before.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_Escape);
+    QCOMPARE(mainEscapes.count(), 1);
 }
 
 KESP_TEST_MAIN(TestSeparationWindow)

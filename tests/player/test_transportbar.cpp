@@ -7,6 +7,7 @@
 #include "kespCPlayrateSlider.h"
 #include "kespCPushButton.h"
 #include "kespCScreenService.h"
+#include "kespCSeekSlider.h"
 #include "kespCTimeLineEdit.h"
 #include "kespTestSupport.h"
 
@@ -75,6 +76,8 @@ private slots:
     void metrics();
     void layoutOrder();
     void markCycle();
+    void loopFromBeforeTheStart_data();
+    void loopFromBeforeTheStart();
     void markResets_data();
     void markResets();
     void markRefused();
@@ -209,6 +212,49 @@ void TestTransportBar::markCycle()
     rig.player.reset();
     rig.run(15000, 17000);
     QVERIFY(rig.player.seeks.isEmpty());
+}
+
+void TestTransportBar::loopFromBeforeTheStart_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("seek back") << "seek";
+    QTest::newRow("slider click") << "slider";
+}
+
+void TestTransportBar::loopFromBeforeTheStart()
+{
+    // Scene 10 s to 15 s, playing inside it; then the position goes before
+    // its start: the next tick brings it back to the start.
+    QFETCH(QString, how);
+    BarRig rig;
+    kespCSeekSlider slider(*rig.model, nullptr);
+    slider.resize(500, 20);
+    rig.player.at(10000);
+    rig.bar.setTagBorder();
+    rig.player.at(15000);
+    rig.bar.setTagBorder();
+    QVERIFY(rig.bar.isLooping());
+    rig.run(10083, 11999);
+    rig.player.at(12000);
+    rig.player.reset();
+    qint64 before = -1;
+    if (how == QLatin1String("seek")) {
+        rig.bar.seekBackward();
+        before = 12000 - 4000;
+    } else {
+        slider.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        // x = 42 of 500 pixels of a minute: 5,040 ms.
+        QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(42, slider.height() / 2));
+        before = 5040;
+    }
+    QCOMPARE(rig.player.seeks, QList<qint64>{before});
+    QSignalSpy ticks(&rig.bar, &Bar::oneSecondTick);
+    for (qint64 t = before + 83; ticks.isEmpty() && t < before + 2000; t += 83)
+        rig.player.at(t);
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(rig.player.seeks, (QList<qint64>{before, 10000}));
+    QCOMPARE(rig.model->getCurrentPlayBackTime(), qint64(10000));
 }
 
 void TestTransportBar::markResets_data()

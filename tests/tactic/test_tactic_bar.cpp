@@ -4,8 +4,10 @@
 #include "tacticTestHelpers.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QThread>
 #include <QToolTip>
 
 namespace {
@@ -45,6 +47,7 @@ private slots:
     void layout();
     void presetPresses_data();
     void presetPresses();
+    void lateReleaseBeforeTheTimer();
     void courtButton();
 };
 
@@ -118,6 +121,31 @@ void TestTacticBar::presetPresses()
         QCOMPARE(tip.color(QPalette::Inactive, QPalette::ToolTipBase), QColor(Qt::white));
         QCOMPARE(tip.color(QPalette::Inactive, QPalette::ToolTipText), QColor(89, 89, 89));
     }
+}
+
+// A busy GUI thread hands the release over late: 1 s or more after the
+// press, while the hold timer's timeout still waits in the queue. The press
+// was a hold: nothing is loaded, and the save still comes.
+void TestTacticBar::lateReleaseBeforeTheTimer()
+{
+    kespCTacticControlBar bar;
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    Spies spies(&bar);
+    QAbstractButton* button = bar.getPresetButton(4);
+    QTest::mousePress(button, Qt::LeftButton);
+    // Busy without handling events, so the timer cannot fire before the release.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 1100)
+        QThread::msleep(20);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QVERIFY(spies.load.isEmpty());
+    QVERIFY(spies.save.isEmpty());
+    QTRY_COMPARE(ints(spies.save), QList<int>{4});
+    QVERIFY(spies.load.isEmpty());
+    QCOMPARE(bar.getPressedSlot(), -1);
+    QToolTip::hideText();
 }
 
 void TestTacticBar::courtButton()

@@ -17,6 +17,31 @@ const QColor RED(255, 0, 0);
 const QColor WHITE(255, 255, 255);
 const QColor BLACK(0, 0, 0);
 
+// The default points by position number (position 1 first), as the
+// line-up tables give them: the top-left corner of each token.
+const QList<QPointF> HANDBALL_HALF{{235, 130}, {343, 260}, {520, 330}, {710, 330}, {885, 260}, {990, 130},
+                                   {10, 145},  {165, 35},  {185, 500}, {610, 640}, {1040, 500}, {1060, 35},
+                                   {590, 330}, {10, 250}};
+const QList<QPointF> HANDBALL_FULL{{1148, 327}, {655, 568}, {655, 453}, {655, 335}, {655, 255}, {655, 169},
+                                   {655, 72},   {32, 329},  {146, 543}, {205, 448}, {215, 345}, {212, 250},
+                                   {171, 156},  {91, 91}};
+const QList<QPointF> SOCCER_HALF{{1241, 681}, {15.5, 54.8}, {311, 263}, {243, 556}, {488, 248}, {622, 675},
+                                 {872, 327},  {677, 264},   {539, 275}, {675, 212}, {595, 306}, {619, 65},
+                                 {446, 247},  {325, 215},   {700, 64},  {544, 66},  {871, 281}, {541, 230},
+                                 {666, 169},  {764, 221},   {277, 492}, {594, 264}};
+const QList<QPointF> SOCCER_FULL{{170, 348}, {300, 160}, {260, 260}, {260, 440},  {300, 535}, {400, 275},
+                                 {420, 535}, {400, 420}, {540, 275}, {420, 160},  {540, 420}, {1055, 348},
+                                 {925, 535}, {965, 440}, {965, 260}, {925, 160},  {825, 420}, {805, 535},
+                                 {825, 275}, {685, 420}, {805, 160}, {685, 275}};
+const QList<QPointF> BASKETBALL_HALF{{606, 583}, {956, 400}, {184, 297}, {797, 150}, {404, 157},
+                                     {612, 490}, {874, 338}, {255, 255}, {714, 134}, {497, 172}};
+const QList<QPointF> BASKETBALL_FULL{{496, 344}, {292, 144}, {256, 495}, {122, 262}, {132, 396},
+                                     {793, 458}, {529, 159}, {354, 570}, {821, 171}, {532, 500}};
+const QList<QPointF> WATERPOLO_HALF{{940, 200}, {810, 407}, {611, 494}, {402, 441}, {292, 220}, {607, 160},
+                                    {879, 196}, {767, 366}, {606, 436}, {445, 395}, {360, 213}, {639, 116}};
+const QList<QPointF> WATERPOLO_FULL{{880, 124}, {701, 216}, {777, 339}, {722, 457}, {878, 568}, {878, 341},
+                                    {691, 105}, {582, 220}, {503, 326}, {559, 452}, {664, 573}, {687, 339}};
+
 struct TokenLook
 {
     QString shape; // "disc" or "triangle"
@@ -115,38 +140,40 @@ void TestTacticScene::defaultLineUps_data()
     QTest::addColumn<int>("ballType");
     QTest::addColumn<int>("ballSize");
     QTest::addColumn<QPointF>("ballAt");
+    QTest::addColumn<QString>("firstSide"); // the team of position numbers 1..n
+    QTest::addColumn<QList<QPointF>>("points");
 
     const QString courts = QStringLiteral("://Resources/kespCourts/");
     using S = kespIConstants;
     QTest::newRow("handball half") << S::HANDBALL << false << 1 << courts + "kespHandball_Half.png" << 7
                                    << "triangle" << 50 << BLUE << WHITE << RED << WHITE << 1 << 25
-                                   << QPointF(625, 33);
+                                   << QPointF(625, 33) << "A" << HANDBALL_HALF;
     QTest::newRow("handball full") << S::HANDBALL << true << 0 << courts + "kespHandball_Full.png" << 7
                                    << "triangle" << 35 << BLUE << WHITE << RED << WHITE << 1 << 25
-                                   << QPointF(627, 318);
+                                   << QPointF(627, 318) << "A" << HANDBALL_FULL;
     QTest::newRow("soccer half") << S::SOCCER << false << 3 << courts + "kespSoccer_Half.png" << 11 << "disc" << 35
-                                 << BLUE << WHITE << RED << WHITE << 0 << 25 << QPointF(613, 349);
+                                 << BLUE << WHITE << RED << WHITE << 0 << 25 << QPointF(613, 349) << "B" << SOCCER_HALF;
     QTest::newRow("soccer full") << S::SOCCER << true << 2 << courts + "kespSoccer_Full.png" << 11 << "disc" << 35
-                                 << BLUE << WHITE << RED << WHITE << 0 << 25 << QPointF(613, 349);
+                                 << BLUE << WHITE << RED << WHITE << 0 << 25 << QPointF(613, 349) << "B" << SOCCER_FULL;
     QTest::newRow("basketball half") << S::BASKETBALL << false << 5 << courts + "kespBasketball_Half.png" << 5
                                      << "disc" << 50 << BLUE << WHITE << RED << WHITE << 2 << 40
-                                     << QPointF(662, 563);
+                                     << QPointF(662, 563) << "B" << BASKETBALL_HALF;
     QTest::newRow("basketball full") << S::BASKETBALL << true << 4 << courts + "kespBasketball_Full.png" << 5
                                      << "disc" << 50 << BLUE << WHITE << RED << WHITE << 2 << 35
-                                     << QPointF(748, 486);
+                                     << QPointF(748, 486) << "B" << BASKETBALL_FULL;
     QTest::newRow("water polo half") << S::WATERPOLO << false << 7 << courts + "kespWaterpolo_Half.png" << 6
                                      << "disc" << 50 << BLACK << WHITE << WHITE << BLACK << 2 << 35
-                                     << QPointF(865, 412);
+                                     << QPointF(865, 412) << "B" << WATERPOLO_HALF;
     QTest::newRow("water polo full") << S::WATERPOLO << true << 6 << courts + "kespWaterpolo_Full.png" << 6
                                      << "disc" << 40 << BLACK << WHITE << WHITE << BLACK << 2 << 30
-                                     << QPointF(851, 162);
+                                     << QPointF(851, 162) << "B" << WATERPOLO_FULL;
     QTest::newRow("hockey half") << S::HOCKEY << false << 8 << "" << 0 << "" << 0 << QColor() << QColor()
-                                 << QColor() << QColor() << -1 << 0 << QPointF();
+                                 << QColor() << QColor() << -1 << 0 << QPointF() << "" << QList<QPointF>();
     QTest::newRow("hockey full") << S::HOCKEY << true << 9 << "" << 0 << "" << 0 << QColor() << QColor()
-                                 << QColor() << QColor() << -1 << 0 << QPointF();
+                                 << QColor() << QColor() << -1 << 0 << QPointF() << "" << QList<QPointF>();
     QTest::newRow("unknown sport is handball") << S::KESPSPORTS(7) << false << 1 << courts + "kespHandball_Half.png"
                                                << 7 << "triangle" << 50 << BLUE << WHITE << RED << WHITE << 1
-                                               << 25 << QPointF(625, 33);
+                                               << 25 << QPointF(625, 33) << "A" << HANDBALL_HALF;
 }
 
 void TestTacticScene::defaultLineUps()
@@ -165,6 +192,8 @@ void TestTacticScene::defaultLineUps()
     QFETCH(int, ballType);
     QFETCH(int, ballSize);
     QFETCH(QPointF, ballAt);
+    QFETCH(QString, firstSide);
+    QFETCH(QList<QPointF>, points);
 
     kespCTacticScene scene(sport, court(full));
     QCOMPARE(scene.sceneRect(), QRectF(0, 0, 1280, 720));
@@ -195,6 +224,23 @@ void TestTacticScene::defaultLineUps()
         QCOMPARE(b.fill, fillB);
         QCOMPARE(b.outline, outlineB);
         QCOMPARE(scene.getTeamAItems().at(i)->flags() & QGraphicsItem::ItemIsMovable, QGraphicsItem::ItemIsMovable);
+    }
+    // Every token at its point of the table: token i of the first side at
+    // position number i, the other side's token i at number i + n.
+    QCOMPARE(points.size(), 2 * players);
+    const QList<QGraphicsItem*>& first = firstSide == "A" ? scene.getTeamAItems() : scene.getTeamBItems();
+    const QList<QGraphicsItem*>& second = firstSide == "A" ? scene.getTeamBItems() : scene.getTeamAItems();
+    QList<QGraphicsItem*> stacking;
+    for (int i = 0; i < players; ++i) {
+        QCOMPARE(first.at(i)->pos(), points.at(i));
+        QCOMPARE(second.at(i)->pos(), points.at(i + players));
+        stacking << first.at(i) << second.at(i);
+    }
+    // Made in pairs, each drawn over the ones before it.
+    if (players > 0) {
+        QList<QGraphicsItem*> ascending = scene.items(Qt::AscendingOrder);
+        ascending.removeAll(scene.getBall());
+        QCOMPARE(ascending, stacking);
     }
     // Tokens and the ball are all there is, and everything lies inside.
     QCOMPARE(scene.items().size(), 2 * players + (ballType >= 0 ? 1 : 0));
