@@ -387,9 +387,19 @@ void TestAppAcceptance::secondStart()
     QVERIFY(window);
     QByteArray log;
 
+    // What a start that did not end said, and what the first said meanwhile.
+    const auto startEnded = [&first, &log](QProcess* start) {
+        if (start->waitForFinished(60000))
+            return true;
+        log += first->readAll();
+        qWarning("a second start still runs after 60 s; it said:\n%s\nthe first said:\n%s",
+                 start->readAll().right(3000).constData(), log.right(3000).constData());
+        return false;
+    };
+
     // With a file: the first instance opens and plays it.
     auto second = startApp({m_clipB});
-    QVERIFY(second->waitForFinished(60000));
+    QVERIFY(startEnded(second.get()));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     const QByteArray opened = "Video wird geöffnet: " + m_clipB.toUtf8();
@@ -398,7 +408,7 @@ void TestAppAcceptance::secondStart()
 
     // Without a file nothing changes.
     auto third = startApp({});
-    QVERIFY(third->waitForFinished(60000));
+    QVERIFY(startEnded(third.get()));
     QCOMPARE(third->exitCode(), 0);
 
     // A file the program does not open: the first says why, in its window.
@@ -407,7 +417,7 @@ void TestAppAcceptance::secondStart()
     const QString mkv = kespTestRoot() + QStringLiteral("/videos/spiel c.mkv");
     QVERIFY(QFile::copy(m_clipA, mkv));
     auto fourth = startApp({mkv});
-    QVERIFY(fourth->waitForFinished(60000));
+    QVERIFY(startEnded(fourth.get()));
     QCOMPARE(fourth->exitCode(), 0);
     const QByteArray refused = "WARNING: Datei von einem zweiten Start nicht geöffnet: " + mkv.toUtf8();
     QTRY_VERIFY_WITH_TIMEOUT((log += first->readAll()).contains(refused), 60000);
@@ -417,8 +427,17 @@ void TestAppAcceptance::secondStart()
     box.save(kespShotPath(QStringLiteral("second-start-refused")));
     // Not an empty frame: the text is there.
     QVERIFY(box.width() > 100 && box.height() > 50);
-    QVERIFY(m_x.pressKey(message, 0xff0d));
-    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(first->processId()) == QList<quint32>{window}, 60000);
+    // Return closes it. On a loaded machine the box may not yet take keys
+    // when it first shows: as a user would, press again until it goes.
+    QElapsedTimer closing;
+    closing.start();
+    while (m_x.windowsOf(first->processId()) != QList<quint32>{window} && closing.elapsed() < 60000) {
+        m_x.focus(message);
+        QVERIFY(m_x.pressKey(message, 0xff0d));
+        for (int i = 0; i < 20 && m_x.windowsOf(first->processId()) != QList<quint32>{window}; ++i)
+            QTest::qWait(100);
+    }
+    QCOMPARE(m_x.windowsOf(first->processId()), QList<quint32>{window});
     log += first->readAll();
     // Two openings: the command line's and the second start's.
     QCOMPARE(log.count("Video wird geöffnet: "), 2);

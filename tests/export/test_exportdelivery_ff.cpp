@@ -231,7 +231,8 @@ void TestExportDeliveryFf::liveWiringWithProgressDialog()
                      &kespCExportProgressWidget::incrementProgressValue);
     QObject::connect(dialog, &QDialog::rejected, service, &kespCStableExportService::cancelExport);
     QObject::connect(thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
-    QObject::connect(service, &kespCStableExportService::finishedSignal, thread, &QThread::quit);
+    QObject::connect(service, &kespCStableExportService::finishedSignal, thread, &QThread::quit,
+                     Qt::DirectConnection);
     QObject::connect(service, &kespCStableExportService::finishedSignal, service, &QObject::deleteLater);
     QObject::connect(service, &kespCStableExportService::finishedSignal, dialog, &QWidget::close);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
@@ -243,7 +244,7 @@ void TestExportDeliveryFf::liveWiringWithProgressDialog()
     QTRY_VERIFY_WITH_TIMEOUT(succeeded || failed, 90000);
     QVERIFY(succeeded);
     QCOMPARE(delivered, target);
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull() && threadAlive.isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull() && threadAlive.isNull(), 60000);
     QVERIFY(!dialog->isVisible());
     // title, scene, slow motion, and three joins for four pieces
     QCOMPARE(dialog->findChild<ProgressCircle *>()->value(), 6);

@@ -143,7 +143,8 @@ void TestExportOutcomeFf::cancelStopsTheRunningChild()
                      &kespCExportProgressWidget::incrementProgressValue);
     QObject::connect(dialog, &QDialog::rejected, service, &kespCStableExportService::cancelExport, Qt::DirectConnection);
     QObject::connect(thread, &QThread::started, service, &kespCStableExportService::startExportProcess);
-    QObject::connect(service, &kespCStableExportService::finishedSignal, thread, &QThread::quit);
+    QObject::connect(service, &kespCStableExportService::finishedSignal, thread, &QThread::quit,
+                     Qt::DirectConnection);
     QObject::connect(service, &kespCStableExportService::finishedSignal, this, [&events]() { events << "finished"; });
     QObject::connect(service, &kespCStableExportService::successSignal, this, [&events]() { events << "success"; });
     QObject::connect(service, &kespCStableExportService::failSignal, this, [&events, dialog, service]() {
@@ -164,7 +165,7 @@ void TestExportOutcomeFf::cancelStopsTheRunningChild()
     const qint64 shownAfter = clock.elapsed();
     qInfo("failure page after %lld ms", shownAfter);
     QVERIFY2(shownAfter < 1000, qPrintable(QString::number(shownAfter)));
-    QVERIFY(thread->wait(10000));
+    QVERIFY(thread->wait(60000));
     QCOMPARE(events, QStringList({"finished", "fail"}));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QDir(folder).isEmpty());

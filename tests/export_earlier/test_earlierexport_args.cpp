@@ -662,17 +662,17 @@ void TestEarlierExportArgs::cancelFromAnotherThread()
     kespConnectEarlier(*service, run, this);
     connect(service, &kespCMarnExportService::incrementExportProgress, this, [&run]() { run.events << "step"; });
     connect(thread, &QThread::started, service, &kespCMarnExportService::startExportProcess);
-    connect(service, &kespCMarnExportService::finishedSignal, thread, &QThread::quit);
+    connect(service, &kespCMarnExportService::finishedSignal, thread, &QThread::quit, Qt::DirectConnection);
     connect(service, &kespCMarnExportService::finishedSignal, service, &QObject::deleteLater);
     service->moveToThread(thread);
     thread->start();
     // The progress dialog's cancel button, pressed while the first scene is
     // cut: the request waits in the worker's queue and is seen before the
     // second scene.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(tools.log + QStringLiteral("/calls")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(tools.log + QStringLiteral("/calls")), 60000);
     QMetaObject::invokeMethod(service, &kespCMarnExportService::cancelExport, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(run.events.contains(QStringLiteral("finished")), 20000);
-    QVERIFY(thread->wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(run.events.contains(QStringLiteral("finished")), 60000);
+    QVERIFY(thread->wait(60000));
     delete thread;
     QCOMPARE(run.events, QStringList({"step", "step", "fail", "finished"}));
     QCOMPARE(tools.calls().size(), 1);

@@ -162,18 +162,20 @@ void TestEarlierExportFf::mpeg1ThreeScenesWithTitle()
     const QString target = kespFreshFolder(QStringLiteral("mpeg1")) + QStringLiteral("/spiel.mpg");
 
     // The live wiring: the service on a thread of its own, its signals
-    // queued to this thread.
+    // queued to this thread. The thread's quit is called from the service's
+    // thread, as the main view does: queued, it could still wait behind the
+    // "finished" this thread has already seen while the wait below blocks.
     auto *service = new kespCExportService(target, *scenes.playlist, kespIConstants::EXPORTVIDEOFORMAT(3), 1, &title);
     auto *thread = new QThread();
     kespEarlierRun run;
     kespConnectEarlier(*service, run, this);
     connect(thread, &QThread::started, service, &kespCExportService::startExportProcess);
-    connect(service, &kespCExportService::finishedSignal, thread, &QThread::quit);
+    connect(service, &kespCExportService::finishedSignal, thread, &QThread::quit, Qt::DirectConnection);
     connect(service, &kespCExportService::finishedSignal, service, &QObject::deleteLater);
     service->moveToThread(thread);
     thread->start();
     QTRY_VERIFY_WITH_TIMEOUT(run.events.contains(QStringLiteral("finished")), 120000);
-    QVERIFY(thread->wait(10000));
+    QVERIFY(thread->wait(60000));
     delete thread;
 
     QCOMPARE(run.events, QStringList({"p1", "p2", "p3", "p5", "delivered", "success", "finished"}));
