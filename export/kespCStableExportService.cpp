@@ -417,15 +417,8 @@ bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
         logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no ffprobe found."));
         return true;
     }
-    kespCProcessChannels channels;
-    channels.cancel = &exportCanceled;
     const kespCProcessResult result =
-        kespRunProcess(probe,
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                        QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=channels"),
-                        QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
-                        kespCSafePaths::ffmpegInput(videoPath)},
-                       childTimeouts.probeMs, channels);
+        probeFirstStream(probe, QStringLiteral("a:0"), QStringLiteral("stream=channels"), videoPath);
     // An answer that did not come cannot say "silent": the cut then keeps
     // whatever sound there is, and the next scene asks again.
     if (!result.ok())
@@ -447,15 +440,8 @@ QPair<qint64, qint64> kespCStableExportService::videoFrameRate(const QString &vi
     const QString probe = kespCToolResolver::ffprobe();
     if (probe.isEmpty())
         return {0, 0};
-    kespCProcessChannels channels;
-    channels.cancel = &exportCanceled;
     const kespCProcessResult result =
-        kespRunProcess(probe,
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                        QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate"),
-                        QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
-                        kespCSafePaths::ffmpegInput(videoPath)},
-                       childTimeouts.probeMs, channels);
+        probeFirstStream(probe, QStringLiteral("v:0"), QStringLiteral("stream=r_frame_rate"), videoPath);
     if (!result.ok()) {
         if (!result.cancelled)
             logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no frame rate read of ") + videoPath
@@ -474,6 +460,18 @@ QPair<qint64, qint64> kespCStableExportService::videoFrameRate(const QString &vi
         rate = {0, 0};
     frameRates.insert(videoPath, rate);
     return rate;
+}
+
+kespCProcessResult kespCStableExportService::probeFirstStream(const QString &probe, const QString &stream,
+                                                              const QString &entry, const QString &videoPath)
+{
+    kespCProcessChannels channels;
+    channels.cancel = &exportCanceled;
+    return kespRunProcess(probe,
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+                           QStringLiteral("-show_entries"), entry, QStringLiteral("-of"),
+                           QStringLiteral("default=noprint_wrappers=1:nokey=1"), kespCSafePaths::ffmpegInput(videoPath)},
+                          childTimeouts.probeMs, channels);
 }
 
 qint64 kespCStableExportService::wholeFramesMs(qint64 ms, qint64 numerator, qint64 denominator)

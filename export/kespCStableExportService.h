@@ -181,6 +181,10 @@ private:
     // The frame rate of a video's picture as ffprobe reads it (asked once a
     // video); {0, 0} when unknown.
     QPair<qint64, qint64> videoFrameRate(const QString& videoPath);
+    // ffprobe's bare value of one entry of a video's first stream of a kind
+    // ("a:0", "stream=channels"), run with the cancel flag and probe bound.
+    kespCProcessResult probeFirstStream(const QString& probe, const QString& stream, const QString& entry,
+                                        const QString& videoPath);
     // The length of the whole number of frames nearest to ms at the rate,
     // cut to the millisecond below, so that a run bounded by it ("-t") takes
     // exactly those frames and its sound lasts as long. ms itself when the

@@ -97,6 +97,20 @@ inline kespSoundAndSilentClips kespMakeSoundAndSilentClips()
     return {kespMakeClip(kespTestRoot(), sound), kespMakeClip(kespTestRoot(), silent)};
 }
 
+// The clip most export tests cut from: "clip.mp4", 2 s at 320x240 with a
+// tone, in the test root (an empty path where ffmpeg failed). The work
+// folder is made as well.
+inline QString kespMakeExportClip()
+{
+    kespClipSpec spec;
+    spec.name = QStringLiteral("clip.mp4");
+    spec.seconds = 2.0;
+    const QString clip = kespMakeClip(kespTestRoot(), spec);
+    if (!kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()))
+        return QString();
+    return clip;
+}
+
 // The export folders that runs left in the work folder.
 inline QStringList kespExportFoldersLeft()
 {

@@ -113,12 +113,8 @@ private:
 void TestExportServiceArgs::initTestCase()
 {
     QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
-    kespClipSpec spec;
-    spec.name = QStringLiteral("clip.mp4");
-    spec.seconds = 2.0;
-    m_clip = kespMakeClip(kespTestRoot(), spec);
+    m_clip = kespMakeExportClip();
     QVERIFY(!m_clip.isEmpty());
-    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
 
 void TestExportServiceArgs::cleanup()

@@ -27,12 +27,8 @@ void TestExportServiceFaults::initTestCase()
     QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
     m_realFfmpeg = kespTestFfmpeg();
     m_realFfprobe = kespTestFfprobe();
-    kespClipSpec spec;
-    spec.name = QStringLiteral("clip.mp4");
-    spec.seconds = 2.0;
-    m_clip = kespMakeClip(kespTestRoot(), spec);
+    m_clip = kespMakeExportClip();
     QVERIFY(!m_clip.isEmpty());
-    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
 }
 
 void TestExportServiceFaults::cleanup()
