@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMainWindow>
@@ -290,15 +291,21 @@ QVariant kespCmpvController::command(const QVariant& params)
         const int error = mpv_command_string(m_mpv, text.toUtf8().constData());
         return error < 0 ? kespCmpvErrorCode::variant(error) : QVariant();
     }
-    kespMpv::NodeBuilder node(params);
+    const QVariantList list = params.toList();
+    const bool loadFile = list.size() >= 2 && list.first().toString() == QLatin1String("loadfile");
+    // libmpv opens a file by its name's bytes; a name that is not valid
+    // UTF-8 would not survive the way through UTF-8 text.
+    QVariantList sent = list;
+    if (loadFile)
+        sent[1] = QFile::encodeName(list.at(1).toString());
+    kespMpv::NodeBuilder node(loadFile ? QVariant(sent) : params);
     mpv_node result;
     const int error = mpv_command_node(m_mpv, node.node(), &result);
     if (error < 0)
         return kespCmpvErrorCode::variant(error);
     const QVariant value = kespMpv::nodeToVariant(&result);
     mpv_free_node_contents(&result);
-    const QVariantList list = params.toList();
-    if (list.size() >= 2 && list.first().toString() == QLatin1String("loadfile")) {
+    if (loadFile) {
         const QVariant entry = value.toMap().value(QStringLiteral("playlist_entry_id"));
         if (entry.isValid())
             m_filesOpening.insert(entry.toLongLong(), list.at(1).toString());
@@ -468,19 +475,33 @@ void kespCmpvController::handleMpvEvent(mpv_event* event)
             // without an event.
             for (auto it = m_filesOpening.begin(); it != m_filesOpening.end();)
                 it = it.key() < m_startedEntry ? m_filesOpening.erase(it) : std::next(it);
+            for (auto it = m_filesOpened.begin(); it != m_filesOpened.end();)
+                it = it.key() < m_startedEntry ? m_filesOpened.erase(it) : std::next(it);
         }
         emit unhandledMpvEvent(int(event->event_id));
         break;
-    case MPV_EVENT_FILE_LOADED:
-        emit fileLoaded(m_filesOpening.take(m_startedEntry));
+    case MPV_EVENT_FILE_LOADED: {
+        const QString file = m_filesOpening.take(m_startedEntry);
+        if (!file.isEmpty())
+            m_filesOpened.insert(m_startedEntry, file);
+        emit fileLoaded(file);
         emit unhandledMpvEvent(int(event->event_id));
         break;
+    }
     case MPV_EVENT_END_FILE: {
         auto* end = static_cast<mpv_event_end_file*>(event->data);
         if (end) {
             const QString file = m_filesOpening.take(end->playlist_entry_id);
+            const QString opened = m_filesOpened.take(end->playlist_entry_id);
+            // A file that opened and then lost its video output (the render
+            // widget went) had played; one that opened and could play
+            // nothing (an index with its data cut off) is as broken as one
+            // that never opened.
             if (end->reason == MPV_END_FILE_REASON_ERROR && !file.isEmpty())
                 emit loadFailed(file, end->error);
+            else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_NOTHING_TO_PLAY
+                     && !opened.isEmpty())
+                emit loadFailed(opened, end->error);
         }
         emit unhandledMpvEvent(int(event->event_id));
         break;
@@ -825,6 +846,7 @@ void kespCmpvObject::hideCursor()
 
 void kespCmpvObject::sendLoadFile(const QString& source, qint64 startPosition)
 {
+    m_stopped = false;
     m_totalTime = 0;
     m_currentFile = source;
     m_pendingStart = startPosition > 0 ? startPosition : -1;
@@ -839,16 +861,19 @@ void kespCmpvObject::loadVideo(const QString& path, qint64 startPosition)
     // Only existing local files reach libmpv from here, as absolute paths, so
     // that no text ("av://...", "--option") can become a protocol or an option.
     // Network and disc addresses come in through urlOpen and discFilesOpen.
-    QString source = path;
-    if (!path.isEmpty() && path != m_currentFile) {
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile()) {
-            logWarning(QStringLiteral("Video kann nicht geladen werden, die Datei fehlt: ") + path);
-            return;
-        }
-        source = info.absoluteFilePath();
+    if (path.isEmpty()) {
+        loadSource(path, startPosition);
+        return;
     }
-    loadSource(source, startPosition);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        logWarning(QStringLiteral("Video kann nicht geladen werden, die Datei fehlt: ") + path);
+        return;
+    }
+    // Always loaded, also the file that is open: opened again, a video
+    // starts from its beginning (or the start position), as the user and
+    // the state model expect.
+    sendLoadFile(info.absoluteFilePath(), startPosition);
 }
 
 void kespCmpvObject::loadSource(const QString& source, qint64 startPosition)
@@ -913,6 +938,7 @@ void kespCmpvObject::reinitPlayback(qint64 startPosition)
 
 void kespCmpvObject::play()
 {
+    m_stopped = false;
     setPaused(false);
     emit playbackStarted();
 }
@@ -920,6 +946,12 @@ void kespCmpvObject::play()
 void kespCmpvObject::pause()
 {
     setPaused(true);
+    // Out of a stop (a seek there), the picture of the place replaces the
+    // logo, paused.
+    if (m_stopped) {
+        m_stopped = false;
+        emit playbackStarted();
+    }
 }
 
 void kespCmpvObject::setPaused(bool yes)
@@ -941,6 +973,7 @@ void kespCmpvObject::stopPlayback()
 {
     setPaused(true);
     setTime(0);
+    m_stopped = !m_currentFile.isEmpty();
     emit playbackFinished();
 }
 

@@ -145,7 +145,8 @@ signals:
     void hookEvent(QString hookName, uint64_t selfId, uint64_t mpvId);
     void unhandledMpvEvent(int eventNumber);
     // libmpv could not open a file it was given by "loadfile" (not a video,
-    // empty, unreadable); the file as given and libmpv's error number.
+    // empty, unreadable) or opened it and could play nothing of it (its
+    // index without the data); the file as given and libmpv's error number.
     void loadFailed(QString file, int error);
     // libmpv has opened a file given by "loadfile" (empty when it was not
     // given here); comes before the FILE_LOADED event's unhandledMpvEvent.
@@ -198,6 +199,8 @@ private:
     // opened it or given up: libmpv names only the entry when a file fails.
     // A file that failed later (its video output went away) was playable.
     QHash<qint64, QString> m_filesOpening;
+    // The same for the entries libmpv has opened, until they end.
+    QHash<qint64, QString> m_filesOpened;
     qint64 m_startedEntry = -1;
 };
 Q_DECLARE_METATYPE(kespCmpvController::OptionList)
@@ -413,6 +416,8 @@ private:
     qint64 m_seekTarget = -1; // -1: a relative seek
     int m_reportsLeftOut = 0;
     double m_playbackRate = 1.0;
+    // Stopped at the start with the logo shown (stopPlayback).
+    bool m_stopped = false;
     bool m_muted = false;
     bool m_seekable = false;
     bool m_mpvReady = false;

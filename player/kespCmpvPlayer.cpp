@@ -398,6 +398,12 @@ void kespCmpvPlayer::togglePlayerSeparation()
     }
 }
 
+void kespCmpvPlayer::closeSeparationWindow()
+{
+    if (m_separated && m_separationWindow)
+        m_separationWindow->close();
+}
+
 void kespCmpvPlayer::on_separationWindowClosed()
 {
     // Closing the window is the user's way back: the picture returns to

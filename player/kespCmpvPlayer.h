@@ -94,6 +94,9 @@ public slots:
     void on_newTagElement(kespITagElement* tagElement) override;
 
     void togglePlayerSeparation();
+    // Closes the separate window as its close button does: the picture
+    // comes back and sig_separationWindowClose follows. Nothing without one.
+    void closeSeparationWindow();
     void on_updatePlaylistTimeOverlay(QString timeString);
     void on_updateCategoryOverlay(QStringList categories);
 

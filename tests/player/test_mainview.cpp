@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -1162,33 +1163,52 @@ void TestMainView::separateWindowOverTheBoard()
 
 void TestMainView::separateWindowClosed_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("close button") << false;
-    QTest::newRow("Esc") << true;
+    // Where the user closes it: its close button, Esc in it after a click
+    // into it, or Esc as it comes after B, to the main window (the separate
+    // one is shown without taking the keyboard), at the window or at the
+    // widget that has the focus there.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "close";
+    QTest::newRow("Esc in it") << "escape there";
+    QTest::newRow("Esc to the main window") << "escape main";
+    QTest::newRow("Esc to the main window's focus") << "escape focus";
 }
 
 void TestMainView::separateWindowClosed()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     QVERIFY(arrange(true, 2000, 1));
     key(Qt::Key_B);
-    kespCseparationVideoWindow* window = m_view->player()->separationWindow();
+    QPointer<kespCseparationVideoWindow> window = m_view->player()->separationWindow();
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    if (escape)
-        QTest::keyClick(window, Qt::Key_Escape);
-    else
+    if (how == QLatin1String("escape there") || how == QLatin1String("close")) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    } else {
+        QVERIFY(mainWindowActive());
+        QVERIFY(!window->isActiveWindow());
+    }
+    if (how == QLatin1String("close"))
         QVERIFY(window->close());
+    else if (how == QLatin1String("escape there"))
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (how == QLatin1String("escape main"))
+        key(Qt::Key_Escape);
+    else
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window, Qt::Key_Escape);
     // The picture is back in the main window, and the button says so.
     QVERIFY(!m_view->player()->isPlayerSeparated());
     QCOMPARE(m_view->player()->videoWidget()->parentWidget(), static_cast<QWidget*>(m_view->player()));
     QCOMPARE(bar()->beamerButton()->iconType(), kespIIconFactory::BEAMERONICON);
-    // Esc there was the window's own: the marked start stays.
+    QTRY_VERIFY(!window || !window->isVisible());
+    // Esc was the separate window's way back: the marked start stays.
     QCOMPARE(bar()->getTagButtonState(), Bar::TAG_START);
     QVERIFY(waitPlaying(model()->getCurrentPlayBackTime()));
-    bar()->resetTagBorder();
+    // Without the separate window Esc clears the scene again.
+    QVERIFY(mainWindowActive());
+    key(Qt::Key_Escape);
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_NONE);
 }
 
 void TestMainView::brokenFiles_data()

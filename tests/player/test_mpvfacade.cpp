@@ -361,14 +361,16 @@ void TestMpvFacade::loadVideoRules()
     feed("seekable", true);
     QCOMPARE(g_refusedSeeks, 0); // start position 0 sets no pending start
 
-    // The same file again resumes it instead of reloading.
+    // The same file again is loaded again: opened, a video starts afresh.
     commands.clear();
     m_cmpv->loadVideo(file, -1);
-    QCOMPARE(commands.count(), 0);
-    QCOMPARE(started.count(), 1);
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", file}));
+    QCOMPARE(started.count(), 0);
+    // No path: the open file goes on.
     m_cmpv->loadVideo(QString(), -1);
-    QCOMPARE(started.count(), 2);
-    QCOMPARE(commands.count(), 0);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(commands.count(), 1);
 }
 
 void TestMpvFacade::refusesMissingFiles()

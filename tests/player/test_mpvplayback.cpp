@@ -198,15 +198,15 @@ void TestMpvPlayback::pendingStartPosition()
     p.cmpv->setDrawLogo(false);
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
 
-    // The same file again seeks without reloading.
+    // The same file again is opened again, from the start position: a
+    // video opened is one that starts afresh.
     QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
     p.cmpv->loadVideo(m_clip, 500);
-    p.cmpv->setPaused(true);
-    // Playing resumes for a moment before the pause lands: at or a little after 500 ms, still red.
-    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime() >= 500 && p.cmpv->getAccuratePlayBackTime() < 1500,
+    // An exact seek shows the first frame from there on: 520 ms at 25 fps.
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime() >= 500 && p.cmpv->getAccuratePlayBackTime() < 560,
                              kWait);
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
-    QCOMPARE(loading.count(), 0);
+    QCOMPARE(loading.count(), 1);
 
     // Reloading (as after a separation toggle) continues at the cached position.
     const QString copy = copyOfClip(QStringLiteral("second.mp4"));
