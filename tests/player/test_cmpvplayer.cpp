@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -39,6 +40,8 @@ private slots:
     void rates_data();
     void rates();
     void loadEndsModes();
+    void failureNamesItsFile_data();
+    void failureNamesItsFile();
     void separationTwice();
     void closingSeparatedWindow();
     void freezeFrame();
@@ -203,6 +206,41 @@ void TestCmpvPlayer::loadEndsModes()
     QTest::qWait(200);
     QCOMPARE(loading.count(), 0);
     QCOMPARE(rig.mpv()->getCurrentVideo(), copy);
+}
+
+void TestCmpvPlayer::failureNamesItsFile_data()
+{
+    // The facade says which file libmpv could not play: the one open, or
+    // (when the model has gone on to another meanwhile) an earlier one.
+    QTest::addColumn<bool>("theOpenOne");
+    QTest::newRow("the file that is open") << true;
+    QTest::newRow("a file opened before") << false;
+}
+
+void TestCmpvPlayer::failureNamesItsFile()
+{
+    QFETCH(bool, theOpenOne);
+    Rig rig;
+    QVERIFY(rig.open(m_clip));
+    const QString earlier = kespTestRoot() + QStringLiteral("/clips/vorher.mp4");
+    emit rig.mpv()->playbackFailed(theOpenOne ? m_clip : earlier);
+    // Only the open one's failure leaves the model without a video.
+    QCOMPARE(rig.model.isVideoSet(), !theOpenOne);
+    QCOMPARE(rig.model.getCurrentVideo() != nullptr, !theOpenOne);
+    QCOMPARE(rig.model.getState(), theOpenOne ? kespCVideoPlayerStateModel::STOPPED
+                                              : kespCVideoPlayerStateModel::PAUSED);
+    // The user is told which file it was.
+    QString said;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("kespPlayerNotice") && w->isVisible()) {
+            for (QLabel* label : w->findChildren<QLabel*>())
+                said += label->text();
+            w->close();
+        }
+    }
+    QVERIFY2(said.contains(QStringLiteral("\u201E") + QFileInfo(theOpenOne ? m_clip : earlier).fileName()
+                           + QStringLiteral("\u201C kann nicht abgespielt werden")),
+             qPrintable(said));
 }
 
 void TestCmpvPlayer::separationTwice()
