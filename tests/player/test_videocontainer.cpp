@@ -500,9 +500,9 @@ void TestVideoContainer::layersOverANewRenderWidget()
         for (int i = 0; i < stack->count(); ++i)
             QVERIFY2(order.indexOf(layer) > order.indexOf(stack->widget(i)), qPrintable(QString::number(i)));
     }
-    // ...so the drawing is what shows.
-    QTest::qWait(100);
-    QVERIFY(pixelsNear(stack->grab().toImage(), Qt::red) > 100);
+    // ...so the drawing is what shows (polled: on a busy shared display a
+    // grab right after the swap has come without it).
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(stack->grab().toImage(), Qt::red) > 100, kWait);
     m_rig->player->disablePainting();
 }
 
