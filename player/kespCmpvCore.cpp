@@ -810,6 +810,10 @@ void kespCmpvObject::setWidgetType(Helpers::MpvWidgetType widgetType, kespCmpvWi
     if (auto* gl = dynamic_cast<kespCmpvGlWidget*>(m_mpvWidget)) {
         connect(this, &kespCmpvObject::positionChanged, gl, &kespCmpvGlWidget::setCurrentTime);
         connect(this, &kespCmpvObject::durationChanged, gl, &kespCmpvGlWidget::setDuration);
+        // What is known already: libmpv says it again only when it changes.
+        if (m_totalTime > 0)
+            gl->setDuration(int(m_totalTime));
+        gl->setCurrentTime(int(m_currentPosition));
     }
 }
 
@@ -929,11 +933,20 @@ void kespCmpvObject::reinitPlayback()
 
 void kespCmpvObject::reinitPlayback(qint64 startPosition)
 {
-    m_pendingStart = startPosition;
-    if (!m_currentFile.isEmpty()) {
-        m_awaiting = Awaiting::File;
-        emit ctrlCommand(QStringList{QStringLiteral("loadfile"), m_currentFile});
+    if (m_currentFile.isEmpty())
+        return;
+    // The file starts at the place itself: a seek once it has loaded would
+    // hang on libmpv's news of it (and on the length known by then), and
+    // its first frames would show meanwhile.
+    m_pendingStart = -1;
+    m_awaiting = Awaiting::File;
+    QStringList command{QStringLiteral("loadfile"), m_currentFile};
+    if (startPosition > 0) {
+        m_currentPosition = startPosition;
+        command << QStringLiteral("replace")
+                << QStringLiteral("start=") + QString::number(double(startPosition) / 1000.0, 'f', 3);
     }
+    emit ctrlCommand(command);
 }
 
 void kespCmpvObject::play()

@@ -261,9 +261,11 @@ void TestCmpvPlayer::separationTwice()
     QCOMPARE(rig.player->videoWidget()->parentWidget(), static_cast<QWidget*>(window));
     QVERIFY(rig.gl() != before);
     QCOMPARE(rig.player->videoWidget()->stack()->widget(0), static_cast<QWidget*>(rig.gl()));
-    // The same libmpv instance goes on in the window, from where it was.
-    QVERIFY(rig.playingPast(at));
-    QVERIFY2(rig.now() < at + 3000, qPrintable(QString::number(rig.now() - at)));
+    // The same libmpv instance goes on in the window, from where it was
+    // (judged by the position seen as it went on).
+    qint64 seen = -1;
+    QVERIFY(rig.playingPast(at, &seen));
+    QVERIFY2(seen < at + 3000, qPrintable(QString::number(seen - at)));
     if (qEnvironmentVariableIsSet("KESP_SHOT_DIR"))
         window->grab().save(qEnvironmentVariable("KESP_SHOT_DIR") + QStringLiteral("/separated.png"));
 
@@ -274,9 +276,9 @@ void TestCmpvPlayer::separationTwice()
     QCOMPARE(rig.player->videoWidget()->parentWidget(), static_cast<QWidget*>(rig.player));
     QCOMPARE(rig.player->layout()->itemAt(1)->widget(), static_cast<QWidget*>(rig.player->videoWidget()));
     QVERIFY(rig.player->videoWidget()->isVisible());
-    QVERIFY(rig.playingPast(at));
-    QVERIFY2(rig.now() < at + 3000, qPrintable(QString::number(rig.now() - at)));
-    QTRY_VERIFY(gone.isNull()); // deleted later
+    QVERIFY(rig.playingPast(at, &seen));
+    QVERIFY2(seen < at + 3000, qPrintable(QString::number(seen - at)));
+    QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), kWait); // deleted later
     // The overlay flags went over to the new render widget.
     QTRY_VERIFY_WITH_TIMEOUT(!rig.gl()->timeText().isEmpty(), kWait);
 }
@@ -297,8 +299,9 @@ void TestCmpvPlayer::closingSeparatedWindow()
     // The picture is back in the main window and plays on from there.
     QVERIFY(!rig.player->isPlayerSeparated());
     QCOMPARE(rig.player->videoWidget()->parentWidget(), static_cast<QWidget*>(rig.player));
-    QVERIFY(rig.playingPast(at));
-    QVERIFY2(rig.now() < at + 3000, qPrintable(QString::number(rig.now() - at)));
+    qint64 seen = -1;
+    QVERIFY(rig.playingPast(at, &seen));
+    QVERIFY2(seen < at + 3000, qPrintable(QString::number(seen - at)));
     QCOMPARE(rig.model.getState(), kespCVideoPlayerStateModel::PLAYING);
 
     // The next toggle separates again.

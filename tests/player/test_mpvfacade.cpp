@@ -295,8 +295,8 @@ void TestMpvFacade::staleReportsLeftOut_data()
     // The video output goes and comes (a new render widget): the file is
     // loaded again, and what libmpv says of the old output does not count.
     QTest::newRow("the open file reinitialised")
-        << QStringList{"load a", "loaded a", "pos 3.0", "reinit 3000", "pos 3.08", "none", "pos 0.0", "loaded a",
-                       "pos 0.0", "seekable", "pos 0.04", "restart", "pos 3.04"}
+        << QStringList{"load a", "loaded a", "pos 3.0", "reinit 3000", "pos 3.08", "none", "loaded a", "none",
+                       "pos 3.0", "pos 3.04"}
         << QList<int>{3000, 3000, 3040} << qint64(3040);
     QTest::newRow("another file at a start position")
         << QStringList{"pos 1.0", "load b 3000", "pos 1.08", "loaded b", "pos 0.0", "seekable", "pos 0.04",
