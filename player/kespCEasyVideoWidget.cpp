@@ -124,6 +124,8 @@ void kespCEasyVideoWidget::init()
     connect(m_player, &kespCmpvPlayer::sig_separationWindowClose, this,
             [this] { m_controlWidget->updateBeamerIcon(m_player->isPlayerSeparated()); });
     connect(m_stateModel, &Model::sig_statusChanged, m_controlWidget, &Bar::on_statusChange);
+    // Played to where its data ends: over, as at the end stop.
+    connect(m_player, &kespCmpvPlayer::sig_playbackEnded, m_controlWidget, &Bar::stop);
 
     m_seekSlider = new kespCSeekSlider(*m_stateModel, this);
     playerLayout->setSpacing(0);

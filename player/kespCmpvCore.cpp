@@ -502,6 +502,12 @@ void kespCmpvController::handleMpvEvent(mpv_event* event)
             else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_NOTHING_TO_PLAY
                      && !opened.isEmpty())
                 emit loadFailed(opened, end->error);
+            // Played to where its data ends; libmpv names a failure that came
+            // on the way instead (no sound device), which did not stop it.
+            else if (!opened.isEmpty()
+                     && (end->reason == MPV_END_FILE_REASON_EOF
+                         || (end->reason == MPV_END_FILE_REASON_ERROR && end->error != MPV_ERROR_VO_INIT_FAILED)))
+                emit fileEnded(opened);
         }
         emit unhandledMpvEvent(int(event->event_id));
         break;
@@ -715,6 +721,7 @@ kespCmpvObject::kespCmpvObject(QObject* owner, const QString& clientName) : QObj
             Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::loadFailed, this, &kespCmpvObject::ctrl_loadFailed, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::fileLoaded, this, &kespCmpvObject::ctrl_fileLoaded, Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::fileEnded, this, &kespCmpvObject::ctrl_fileEnded, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::videoSizeChanged, this, &kespCmpvObject::ctrl_videoSizeChanged,
             Qt::QueuedConnection);
 
@@ -1358,6 +1365,13 @@ void kespCmpvObject::ctrl_fileLoaded(QString file)
     // can seek: the reports of the beginning would be a jump there and back.
     if (m_pendingStart > 0)
         awaitSeek(m_pendingStart);
+}
+
+void kespCmpvObject::ctrl_fileEnded(QString file)
+{
+    // A file replaced meanwhile ended long ago for the user.
+    if (!file.isEmpty() && file == m_currentFile)
+        emit playbackEnded(file);
 }
 
 void kespCmpvObject::ctrl_videoSizeChanged(QSize size)

@@ -151,6 +151,9 @@ signals:
     // libmpv has opened a file given by "loadfile" (empty when it was not
     // given here); comes before the FILE_LOADED event's unhandledMpvEvent.
     void fileLoaded(QString file);
+    // libmpv has played a file it opened to its end (or to where its data
+    // ends: a copy that broke off).
+    void fileEnded(QString file);
 
 public slots:
     // Creates and initialises the client. A failure is logged as FATAL and
@@ -343,6 +346,9 @@ signals:
     // The current file could not be opened (not a video, empty, unreadable);
     // the facade holds no file any more. The cause is logged.
     void playbackFailed(QString file);
+    // The current file has played to where its data ends; libmpv plays
+    // nothing more of it.
+    void playbackEnded(QString file);
     void mediaTitleChanged(QString title);
     void metaDataChanged(QVariantMap metadata);
     void chapterDataChanged(QVariantMap metadata);
@@ -371,6 +377,7 @@ private slots:
     void ctrl_unhandledMpvEvent(int eventNumber);
     void ctrl_loadFailed(QString file, int error);
     void ctrl_fileLoaded(QString file);
+    void ctrl_fileEnded(QString file);
     void ctrl_videoSizeChanged(QSize size);
 
     void on_positionChanged(double position);

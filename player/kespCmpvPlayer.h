@@ -84,6 +84,9 @@ signals:
     // A snapshot was written (ok, its file) or could not be (the user has
     // been told; the path is empty).
     void sig_snapShotSaved(bool ok, QString path);
+    // libmpv has played the current video to where its data ends (before
+    // the end stop could stop it); playback is over, as at the end stop.
+    void sig_playbackEnded();
 
 public slots:
     void makeSnapShot(QString snapShotPath) override;
@@ -110,6 +113,7 @@ private slots:
     void on_freezeFrameTimerFire();
     void on_separationWindowClosed();
     void on_playbackFailed(QString file);
+    void on_playbackEnded(QString file);
 
 private:
     void applyMute(bool muted);

@@ -156,9 +156,10 @@ QString converted(const QString& clip, const QString& target, const QStringList&
     return target;
 }
 
-// A faststart copy of the clip (its index at the front), cut off right
-// behind the index: libmpv opens it and finds nothing to play.
-QString truncatedAfterItsIndex(const QString& clip, const QString& target)
+// A faststart copy of the clip (its index at the front), cut off behind the
+// index after the given share of its data (0: right behind the index, where
+// libmpv opens it and finds nothing to play).
+QString truncatedAfterItsIndex(const QString& clip, const QString& target, double share = 0.0)
 {
     const QString whole = converted(clip, target + QStringLiteral(".ganz.mp4"),
                                     {"-c", "copy", "-movflags", "+faststart"});
@@ -170,8 +171,9 @@ QString truncatedAfterItsIndex(const QString& clip, const QString& target)
     const int mdat = bytes.indexOf("mdat");
     if (moov < 0 || mdat < moov)
         return QString();
+    const int keep = mdat + 4 + int(share * double(bytes.size() - mdat - 4));
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.left(mdat + 4)) != mdat + 4)
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.left(keep)) != keep)
         return QString();
     return target;
 }
@@ -225,6 +227,7 @@ private slots:
     void separateWindowClosed();
     void brokenFiles_data();
     void brokenFiles();
+    void fileCutOffPartway();
     void closingEndsEverything();
 
 private:
@@ -1450,6 +1453,32 @@ void TestMainView::brokenFiles()
     QCOMPARE(model()->getState(), Model::STOPPED);
     QVERIFY(!playerNotice());
 
+    m_view->playVideoFile(m_clip);
+    QVERIFY(waitPlaying(300));
+}
+
+void TestMainView::fileCutOffPartway()
+{
+    // A copy that broke off a third of the way: its index promises 12 s,
+    // its data ends after about 4. It plays to there, then it is over as at
+    // the end stop, and the user learns why it ended early.
+    const QString path = kespTestRoot() + QStringLiteral("/videos/halb.mp4");
+    QCOMPARE(truncatedAfterItsIndex(m_clip, path, 0.35), path);
+    QVERIFY(m_view->playVideoFile(path));
+    QVERIFY(waitPlaying(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(model()->getState(), Model::STOPPED, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(playerNotice(), 5000);
+    const QString said = texts(playerNotice());
+    QVERIFY2(said.contains(QStringLiteral("\u201Ehalb.mp4\u201C endet nach 0:00:0"))
+                 && said.contains(QStringLiteral("vor ihrer Länge von 0:00:12: sie ist unvollständig.")),
+             qPrintable(said));
+    QCOMPARE(model()->getCurrentPlayBackTime(), qint64(0));
+    QCOMPARE(bar()->playButton()->iconType(), kespIIconFactory::PLAYICON);
+    QCOMPARE(bar()->timeField()->text(), QStringLiteral("0:00:00"));
+    QTRY_COMPARE(m_view->seekSlider()->value(), 0);
+    playerNotice()->close();
+    // It is still open: Space plays it from its start again.
+    QVERIFY(model()->isVideoSet());
     m_view->playVideoFile(m_clip);
     QVERIFY(waitPlaying(300));
 }
