@@ -20,6 +20,8 @@
 #include <QTime>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace {
 
 void logFatal(const QString& text)
@@ -1063,6 +1065,11 @@ void kespCmpvObject::reportPosition(qint64 ms)
     // position for good: after about two seconds of reports they count.
     if (m_awaiting == Awaiting::Seek && ++m_reportsLeftOut <= 24)
         return;
+    // After the restart, a report far from the target is of an earlier seek
+    // that libmpv had carried out already (the stop's rewind, then a place
+    // chosen on the slider): its restart was taken for this one's.
+    if (m_awaiting == Awaiting::Landing && std::llabs(ms - m_seekTarget) > 1000 && ++m_reportsLeftOut <= 24)
+        return;
     m_awaiting = Awaiting::Nothing;
     m_currentPosition = ms;
     emit positionChanged(int(ms));
@@ -1324,11 +1331,14 @@ void kespCmpvObject::ctrl_unhandledMpvEvent(int eventNumber)
         emit playbackStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        // Every report from now on is of the place the seek went to.
+        // The reports from now on are of the place the seek went to.
         if (m_awaiting == Awaiting::Seek) {
             m_awaiting = Awaiting::Nothing;
-            if (m_seekTarget >= 0)
+            if (m_seekTarget >= 0) {
+                m_awaiting = Awaiting::Landing;
+                m_reportsLeftOut = 0;
                 emit positionChanged(int(m_currentPosition));
+            }
         }
         break;
     case MPV_EVENT_IDLE:

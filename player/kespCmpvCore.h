@@ -417,8 +417,9 @@ private:
     // reports the old file's or the old place's position; taken up, such a
     // report would put the position back, and a mark or a step taken then
     // would start from there. Reports are left out until the file has
-    // loaded and has a position, or libmpv restarts playback after the seek.
-    enum class Awaiting { Nothing, File, FirstPosition, Seek };
+    // loaded and has a position, or libmpv restarts playback after the seek
+    // and reports a place near where an exact seek went (Landing).
+    enum class Awaiting { Nothing, File, FirstPosition, Seek, Landing };
     Awaiting m_awaiting = Awaiting::Nothing;
     qint64 m_seekTarget = -1; // -1: a relative seek
     int m_reportsLeftOut = 0;

@@ -286,6 +286,11 @@ void TestMpvFacade::staleReportsLeftOut_data()
         refused << QStringLiteral("pos %1").arg(5.0 + i * 0.08);
     QTest::newRow("seek never restarted: after 24 reports they count again")
         << refused << QList<int>{5000, 7000} << qint64(7000);
+    // The stop's rewind to 0, then at once a place: libmpv restarts from
+    // the rewind first, and its report of 0 is no news of the place.
+    QTest::newRow("two seeks, two restarts")
+        << QStringList{"pos 9.0", "seek 0", "seek 3000", "restart", "pos 0.0", "restart", "pos 3.0", "pos 3.04"}
+        << QList<int>{9000, 3000, 3000, 3040} << qint64(3040);
     QTest::newRow("another file")
         << QStringList{"pos 3.0", "load b", "pos 3.08", "none", "loaded b", "none", "pos 0.04"}
         << QList<int>{3000, 40} << qint64(40);
