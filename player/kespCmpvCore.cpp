@@ -1328,7 +1328,9 @@ void kespCmpvObject::ctrl_unhandledMpvEvent(int eventNumber)
         emit playbackLoading();
         break;
     case MPV_EVENT_FILE_LOADED:
-        emit playbackStarted();
+        // A file taken up again while stopped keeps the logo until it plays.
+        if (!m_stopped)
+            emit playbackStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // The reports from now on are of the place the seek went to.
@@ -1380,8 +1382,13 @@ void kespCmpvObject::ctrl_fileLoaded(QString file)
 void kespCmpvObject::ctrl_fileEnded(QString file)
 {
     // A file replaced meanwhile ended long ago for the user.
-    if (!file.isEmpty() && file == m_currentFile)
-        emit playbackEnded(file);
+    if (file.isEmpty() || file != m_currentFile)
+        return;
+    emit playbackEnded(file);
+    // libmpv lets go of a file at its end: taken up again, at its start, it
+    // plays again when the user asks.
+    if (file == m_currentFile)
+        reinitPlayback(0);
 }
 
 void kespCmpvObject::ctrl_videoSizeChanged(QSize size)

@@ -1481,8 +1481,17 @@ void TestMainView::fileCutOffPartway()
     QCOMPARE(bar()->timeField()->text(), QStringLiteral("0:00:00"));
     QTRY_COMPARE(m_view->seekSlider()->value(), 0);
     playerNotice()->close();
-    // It is still open: Space plays it from its start again.
+    // Stopped, the logo shows; the file is still open: Space plays it from
+    // its start again.
+    kespCmpvGlWidget* picture = dynamic_cast<kespCmpvGlWidget*>(m_view->player()->videoWidget()->mpvWidgetInterface());
+    QVERIFY(picture);
+    QTest::qWait(500);
+    QVERIFY(picture->drawsLogo());
     QVERIFY(model()->isVideoSet());
+    QVERIFY(mainWindowActive());
+    key(Qt::Key_Space);
+    QVERIFY(waitPlaying(500));
+    QVERIFY(!picture->drawsLogo());
     m_view->playVideoFile(m_clip);
     QVERIFY(waitPlaying(300));
 }
