@@ -819,10 +819,6 @@ void kespCmpvObject::setWidgetType(Helpers::MpvWidgetType widgetType, kespCmpvWi
     if (auto* gl = dynamic_cast<kespCmpvGlWidget*>(m_mpvWidget)) {
         connect(this, &kespCmpvObject::positionChanged, gl, &kespCmpvGlWidget::setCurrentTime);
         connect(this, &kespCmpvObject::durationChanged, gl, &kespCmpvGlWidget::setDuration);
-        // What is known already: libmpv says it again only when it changes.
-        if (m_totalTime > 0)
-            gl->setDuration(int(m_totalTime));
-        gl->setCurrentTime(int(m_currentPosition));
     }
 }
 
