@@ -1380,11 +1380,12 @@ void kespCmpvObject::ctrl_fileEnded(QString file)
     // A file replaced meanwhile ended long ago for the user.
     if (file.isEmpty() || file != m_currentFile)
         return;
+    // libmpv lets go of a file at its end: taken up again, stopped at its
+    // start behind the logo, it plays when the user asks.
+    setPaused(true);
+    m_stopped = true;
+    reinitPlayback(0);
     emit playbackEnded(file);
-    // libmpv lets go of a file at its end: taken up again, at its start, it
-    // plays again when the user asks.
-    if (file == m_currentFile)
-        reinitPlayback(0);
 }
 
 void kespCmpvObject::ctrl_videoSizeChanged(QSize size)
