@@ -335,6 +335,9 @@ void TestMpvPlayback::namesThatAreNotUtf8()
     QCOMPARE(QFile::encodeName(latin1), folder + "/spi\xe9l.mp4");
     Player p(m_logo);
     QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // libmpv would print the name's bytes into the test's output, which
+    // is read as UTF-8.
+    p.cmpv->blockingSetMpvOptionVariant(QStringLiteral("msg-level"), QStringLiteral("all=no"));
     QSignalSpy failed(p.cmpv, &kespCmpvObject::playbackFailed);
     p.cmpv->setPaused(true);
     p.cmpv->loadVideo(latin1);
