@@ -288,6 +288,9 @@ void TestStartup::startup_data()
         << "WARNING: Keine lokale Datei, nicht geöffnet: concat:/v/a.mp4|/v/b.mp4";
     QTest::newRow("file url made local") << "" << "file:///v/x.mov" << "/v/x.mov" << "\u201Ex.mov" + missing
                                          << missingLog + "/v/x.mov";
+    // A name that is not valid UTF-8, from the command line: that file.
+    const QString latin1 = root + "/" + QFile::decodeName("spi\xe9l.mp4");
+    QTest::newRow("a name that is not UTF-8") << "" << latin1 << latin1 << "" << "";
     // A file that is there but of a type the program does not open: the
     // same words as a second start with it gets.
     QTest::newRow("a type it does not open")
@@ -304,9 +307,9 @@ void TestStartup::startup()
     QFETCH(QString, pending);
     QFETCH(QString, says);
     QFETCH(QString, logs);
-    {
-        QFile mkv(kespTestRoot() + "/spiel.mkv");
-        QVERIFY(mkv.open(QIODevice::WriteOnly));
+    for (const QString& name : {QStringLiteral("spiel.mkv"), QFile::decodeName("spi\xe9l.mp4")}) {
+        QFile f(kespTestRoot() + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
     }
     const QJsonObject o = runChildProcess(events, argument);
     QVERIFY(!o.isEmpty());
@@ -712,6 +715,8 @@ void TestStartup::signalDuringStartUp()
 
 int main(int argc, char** argv)
 {
+    // As the program does: names that are not valid UTF-8 keep their bytes.
+    kespCFileNameCodec::install();
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--signal-during-startup")
@@ -721,8 +726,6 @@ int main(int argc, char** argv)
         return runFileDialogChild(argc, argv);
     }
     kespIsolateTestEnvironment();
-    // As the program does: names that are not valid UTF-8 keep their bytes.
-    kespCFileNameCodec::install();
     QApplication app(argc, argv);
     TestStartup tc;
     return QTest::qExec(&tc, argc, argv);
