@@ -46,6 +46,8 @@ private slots:
     void loadVideoRules();
     void failedLoads_data();
     void failedLoads();
+    void endsOfFiles_data();
+    void endsOfFiles();
     void refusesMissingFiles();
     void urlOpen_data();
     void urlOpen();
@@ -429,6 +431,54 @@ void TestMpvFacade::failedLoads()
         QCOMPARE(m_cmpv->getCurrentVideo(), files.value("b"));
         QCOMPARE(commands.count(), 1);
     }
+}
+
+void TestMpvFacade::endsOfFiles_data()
+{
+    // libmpv has played a file to where its data ends and let go of it.
+    QTest::addColumn<QString>("ended");
+    QTest::addColumn<bool>("theOpenOne");
+    QTest::newRow("the file that is open") << "b" << true;
+    QTest::newRow("a file opened before it") << "a" << false;
+}
+
+void TestMpvFacade::endsOfFiles()
+{
+    QFETCH(QString, ended);
+    QFETCH(bool, theOpenOne);
+    disconnect(m_cmpv->controller(), nullptr, m_cmpv, nullptr);
+    QHash<QString, QString> files;
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+        QFile f(files.value(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    m_cmpv->loadVideo(files.value("a"));
+    m_cmpv->loadVideo(files.value("b"));
+    QSignalSpy ends(m_cmpv, &kespCmpvObject::playbackEnded);
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    QSignalSpy writes(m_cmpv, &kespCmpvObject::ctrlSetPropertyVariant);
+    QSignalSpy started(m_cmpv, &kespCmpvObject::playbackStarted);
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_fileEnded", Qt::DirectConnection,
+                                      Q_ARG(QString, files.value(ended))));
+    QCOMPARE(ends.count(), theOpenOne ? 1 : 0);
+    if (!theOpenOne) {
+        QCOMPARE(commands.count() + writes.count(), 0);
+        return;
+    }
+    // Taken up again at its start, paused, behind the logo: it plays when
+    // asked, and nothing shows before.
+    QCOMPARE(ends.first().at(0).toString(), files.value("b"));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", files.value("b")}));
+    QVERIFY(writes.count() >= 1);
+    QCOMPARE(writes.first().at(0).toString(), QStringLiteral("pause"));
+    QCOMPARE(writes.first().at(1).value<QVariant>().toBool(), true);
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection,
+                                      Q_ARG(int, int(MPV_EVENT_FILE_LOADED))));
+    QCOMPARE(started.count(), 0);
+    m_cmpv->play();
+    QCOMPARE(started.count(), 1);
 }
 
 void TestMpvFacade::refusesMissingFiles()
