@@ -919,11 +919,13 @@ void TestMainView::openingTheOpenFileRestartsIt()
         Bar::setOpenFileChooserForTesting(nullptr);
     }
     // It starts from its beginning, as the model says: libmpv as well (and
-    // not by the end stop's rewind: it plays).
+    // not by the end stop's rewind: it plays). Opened again, the file waits
+    // for a sound output once more, which a loaded machine takes long to
+    // refuse.
     QCOMPARE(bar()->getCurrentVideo(), open);
     QTRY_VERIFY_WITH_TIMEOUT(model()->getState() == Model::PLAYING && model()->getAccuratePlaybackTime() > 0
                                  && model()->getAccuratePlaybackTime() < 4000,
-                             15000);
+                             30000);
     QVERIFY(waitPlaying(2500));
 }
 
