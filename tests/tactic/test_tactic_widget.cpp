@@ -79,6 +79,7 @@ private slots:
     void wheelIsSwallowed();
     void courtAtTheBoardsEdges_data();
     void courtAtTheBoardsEdges();
+    void partOfTheBoardPaintsAsInTheWhole();
     void boardLeavesRoomForTheBar_data();
     void boardLeavesRoomForTheBar();
     void screenshots();
@@ -288,6 +289,50 @@ void TestTacticWidget::courtAtTheBoardsEdges()
                           .arg(got.name(), want.name());
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestTacticWidget::partOfTheBoardPaintsAsInTheWhole()
+{
+    // A token dragged over the court repaints only the places it leaves
+    // and reaches: there the court must look as it does in a whole repaint.
+    kespCTacticWidget widget;
+    widget.resize(1280, 720);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QCoreApplication::processEvents();
+    kespCTacticBoard* board = widget.getTacticBoard();
+    const QSize size = board->viewport()->size();
+
+    QImage whole(size, QImage::Format_RGB32);
+    whole.fill(Qt::magenta);
+    {
+        QPainter painter(&whole);
+        board->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRect(QPoint(0, 0), size));
+    }
+    // The goal at the top edge, the middle of the court and a corner.
+    for (const QRect& part : {QRect(540, 0, 200, 80), QRect(600, 300, 160, 120), QRect(1180, 640, 100, 80)}) {
+        QImage piece(size, QImage::Format_RGB32);
+        piece.fill(Qt::magenta);
+        {
+            QPainter painter(&piece);
+            board->render(&painter, QRectF(part), part);
+        }
+        const QImage want = whole.copy(part);
+        const QImage got = piece.copy(part);
+        int off = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                if (kespColorDistance(QColor(got.pixel(x, y)), QColor(want.pixel(x, y))) > 40)
+                    ++off;
+            }
+        }
+        QVERIFY2(off * 50 < part.width() * part.height(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels differ at %3,%4")
+                                .arg(off)
+                                .arg(part.width() * part.height())
+                                .arg(part.x())
+                                .arg(part.y())));
+    }
 }
 
 void TestTacticWidget::boardLeavesRoomForTheBar_data()
