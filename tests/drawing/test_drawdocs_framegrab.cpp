@@ -15,6 +15,7 @@
 #include <mpv/client.h>
 
 #include <clocale>
+#include <utility>
 
 namespace {
 QColor averageColor(const QImage& image)
@@ -101,21 +102,22 @@ QImage mpvFrame(const QString& video, double seconds, const QString& target, dou
     return ok ? QImage(target) : QImage();
 }
 
-// A clip of 320x240 at 25 fps whose every frame shows its own number as ten
+// A clip of 320x240 at the rate whose every frame shows its own number as ten
 // bars across the picture (bar b, from the left, white when bit b of the
 // number is set), with a key frame every 25 frames and sound, as a camera
 // records; the name's suffix picks the container, ".mts" a camcorder's
 // transport stream with AC-3 sound. B-frames but in AVI, which cannot give
 // them their times (cameras that write AVI use none).
-QString makeNumberedClip(const QString& name, double seconds)
+QString makeNumberedClip(const QString& name, double seconds, const QString& rate)
 {
     const QString out = kespTestRoot() + "/" + name;
     QFile::remove(out);
     const bool mts = name.endsWith(".mts");
     const bool avi = name.endsWith(".avi");
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
-                     QStringLiteral("nullsrc=size=320x240:rate=25:duration=%1,"
+                     QStringLiteral("nullsrc=size=320x240:rate=%1:duration=%2,"
                                     "geq=lum='255*mod(floor(N/pow(2\\,floor(X/32)))\\,2)':cb=128:cr=128")
+                         .arg(rate)
                          .arg(seconds),
                      "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
                      "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-bf", avi ? "0" : "2", "-g", "25",
@@ -350,18 +352,21 @@ void TestFrameGrab::stillKeepsTheVideosColours()
 void TestFrameGrab::stillIsTheFrameShownAtThePausedTime_data()
 {
     QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("rate");
     QTest::addColumn<int>("frame");
     QTest::addColumn<int>("afterMs"); // how far after the frame's own time the player stands
     // Frames 0, 25, 50 ... are key frames; the clip lasts 14 s, so that
-    // frames after 10 s are reached by a real seek.
-    for (const char* container : {"mp4", "mov", "avi", "mts"}) {
-        QTest::addRow("%s: early in the first GOP", container) << container << 13 << 0;
-        QTest::addRow("%s: in the middle of a GOP", container) << container << 37 << 0;
-        QTest::addRow("%s: a key frame", container) << container << 50 << 0;
-        QTest::addRow("%s: after 12 s, in the middle of a GOP", container) << container << 312 << 0;
+    // frames after 10 s are reached by a real seek. Phones record MOV at
+    // 29.97 fps.
+    for (const auto& [container, rate] : {std::pair("mp4", "25"), std::pair("mov", "30000/1001"), std::pair("avi", "25"),
+                                          std::pair("mts", "25")}) {
+        QTest::addRow("%s: early in the first GOP", container) << container << rate << 13 << 0;
+        QTest::addRow("%s: in the middle of a GOP", container) << container << rate << 37 << 0;
+        QTest::addRow("%s: a key frame", container) << container << rate << 50 << 0;
+        QTest::addRow("%s: after 12 s, in the middle of a GOP", container) << container << rate << 312 << 0;
         // A time that is not the frame's own (a drawing's stored time, say):
         // the player shows the frame up to 5 ms after its time.
-        QTest::addRow("%s: 4 ms after the frame's time", container) << container << 37 << 4;
+        QTest::addRow("%s: 4 ms after the frame's time", container) << container << rate << 37 << 4;
     }
 }
 
@@ -370,15 +375,17 @@ void TestFrameGrab::stillIsTheFrameShownAtThePausedTime_data()
 void TestFrameGrab::stillIsTheFrameShownAtThePausedTime()
 {
     QFETCH(QString, container);
+    QFETCH(QString, rate);
     QFETCH(int, frame);
     QFETCH(int, afterMs);
     const QString clip = kespTestRoot() + "/numbered." + container;
     if (!QFileInfo::exists(clip))
-        QVERIFY(!makeNumberedClip("numbered." + container, 14.0).isEmpty());
+        QVERIFY(!makeNumberedClip("numbered." + container, 14.0, rate).isEmpty());
     // The frame's own time, as the player reports it standing there.
+    const double fps = rate == "25" ? 25.0 : 30000.0 / 1001.0;
     double frameTime = -1;
     const QString shot = kespTestRoot() + "/mpv_numbered.png";
-    QImage shown = mpvFrame(clip, frame / 25.0 + 0.001, shot, &frameTime);
+    QImage shown = mpvFrame(clip, frame / fps + 0.001, shot, &frameTime);
     QVERIFY(!shown.isNull());
     QCOMPARE(frameNumber(shown), frame);
     qint64 paused = qint64(frameTime * 1000.0); // cut down to the millisecond, as the player's time is
