@@ -5,6 +5,8 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -16,11 +18,16 @@ namespace {
 const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // [0] is read on the GUI thread, [1] is written by the handler.
 int signalSockets[2] = {-1, -1};
+bool handlersInstalled = false;
+bool objectMade = false;
+std::atomic<bool> caught{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
 
 extern "C" void onEndSignal(int signalNumber)
 {
     const int savedErrno = errno;
     kespStopChildProcesses();
+    caught.store(true);
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Non-blocking: with the socket full, the earlier bytes already ask for
     // the end.
@@ -45,19 +52,18 @@ void restoreDefaults()
 }
 }
 
-kespCEndSignals::kespCEndSignals(QObject* parent)
-    : QObject(parent)
+bool kespCEndSignals::installHandlers()
 {
-    kespCLogService log;
-    if (signalSockets[0] >= 0) {
-        log.createMessage(kespILogService::WARNING, QStringLiteral("Signale werden schon abgefangen"));
-        return;
-    }
+    if (handlersInstalled)
+        return true;
     // Close-on-exec: an ffmpeg child must not hold the program's end open.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        const int error = errno;
+        signalSockets[0] = signalSockets[1] = -1;
+        kespCLogService log;
         log.createMessage(kespILogService::WARNING,
-                          QStringLiteral("Signale können nicht abgefangen werden: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        return;
+                          QStringLiteral("Signale können nicht abgefangen werden: ") + QString::fromLocal8Bit(std::strerror(error)));
+        return false;
     }
     for (int fd : signalSockets)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -70,10 +76,31 @@ kespCEndSignals::kespCEndSignals(QObject* parent)
         if (::sigaction(signalNumber, &action, nullptr) != 0) {
             restoreDefaults();
             closeSockets();
+            kespCLogService log;
             log.createMessage(kespILogService::WARNING, QStringLiteral("Signal %1 kann nicht abgefangen werden").arg(signalNumber));
-            return;
+            return false;
         }
     }
+    handlersInstalled = true;
+    return true;
+}
+
+bool kespCEndSignals::signalCaught()
+{
+    return caught.load();
+}
+
+kespCEndSignals::kespCEndSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (objectMade) {
+        kespCLogService log;
+        log.createMessage(kespILogService::WARNING, QStringLiteral("Signale werden schon abgefangen"));
+        return;
+    }
+    if (!installHandlers())
+        return;
+    objectMade = true;
     m_notifier = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &kespCEndSignals::readSignals);
 }
@@ -86,10 +113,14 @@ kespCEndSignals::~kespCEndSignals()
     delete m_notifier;
     m_notifier = nullptr;
     closeSockets();
+    handlersInstalled = false;
+    objectMade = false;
 }
 
 void kespCEndSignals::readSignals()
 {
+    if (signalSockets[0] < 0)
+        return;
     unsigned char bytes[16];
     for (;;) {
         const ssize_t got = ::read(signalSockets[0], bytes, sizeof bytes);

@@ -1,7 +1,14 @@
 #include "kespCProcess.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 // How often a wait looks at the cancel flags.
@@ -13,11 +20,20 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a
 
 // Waits for the end within timeoutMs (-1: no bound), or until the cancel flag
 // or the stop of all children rises. True when the child ended by itself.
-bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cancel, bool* cancelled)
+bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cancel, bool serveWindowSystem,
+                bool* cancelled)
 {
     QElapsedTimer clock;
     clock.start();
+    const bool onGuiThread = serveWindowSystem && QCoreApplication::instance()
+                             && QThread::currentThread() == QCoreApplication::instance()->thread();
     for (;;) {
+        if (onGuiThread) {
+            // A close request of the main window ends the program (and so
+            // this run, through the stop of all children) at once.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                            | QEventLoop::X11ExcludeTimers);
+        }
         if ((cancel && cancel->load()) || childrenStopped.load()) {
             *cancelled = true;
             return false;
@@ -33,6 +49,22 @@ bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cance
             return true;
     }
 }
+}
+
+kespCChildProcess::kespCChildProcess(QObject* parent)
+    : QProcess(parent)
+    , m_parent(::getpid())
+{
+}
+
+void kespCChildProcess::setupChildProcess()
+{
+    // Between fork and exec: only async-signal-safe calls. A parent that
+    // died before the request took hold has left the child to another
+    // process already, so the child goes at once.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != m_parent)
+        ::_exit(127);
 }
 
 void kespStopChildProcesses()
@@ -60,7 +92,7 @@ kespCProcessResult kespRunProcess(const QString& program, const QStringList& arg
         result.cancelled = true;
         return result;
     }
-    QProcess process;
+    kespCChildProcess process;
     if (!channels.standardOutputFile.isEmpty())
         process.setStandardOutputFile(channels.standardOutputFile, QIODevice::Truncate);
     if (!channels.standardErrorFile.isEmpty())
@@ -72,7 +104,7 @@ kespCProcessResult kespRunProcess(const QString& program, const QStringList& arg
     }
     result.started = true;
     bool cancelled = false;
-    if (!waitForEnd(process, timeoutMs, channels.cancel, &cancelled)) {
+    if (!waitForEnd(process, timeoutMs, channels.cancel, channels.serveWindowSystem, &cancelled)) {
         const bool running = process.state() != QProcess::NotRunning;
         result.cancelled = cancelled;
         result.timedOut = running && !cancelled;

@@ -455,8 +455,12 @@ void kespCEasyVideoWidget::exportSuccessPopup()
     ExportRun* run = runOf(sender());
     if (!run)
         return;
-    run->outcomeShown = true;
     const QString file = run->delivered.isEmpty() ? run->target : run->delivered;
+    // The program has begun to end and took the file back: the user never
+    // hears of it.
+    if (!kespCSafePaths::announceDelivery(file))
+        return;
+    run->outcomeShown = true;
     kespCLogService log;
     log.createMessage(kespILogService::INFO, QStringLiteral("Exportvideo erstellt: ") + file);
     if (run->progress) {
