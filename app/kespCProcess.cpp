@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
@@ -18,6 +19,44 @@ constexpr int CANCEL_POLL_MS = 50;
 std::atomic<bool> childrenStopped{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a signal handler");
 
+// While a child run holds the GUI thread: what a user does to the windows
+// (keys, clicks, closing a window other than the main one, whose close the
+// application takes before Qt does) waits in vain and is dropped rather
+// than acted on in the middle of the step that waits. Exposes, resizes and
+// painting go on.
+class UserInputDropper : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        Q_UNUSED(watched)
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 // Waits for the end within timeoutMs (-1: no bound), or until the cancel flag
 // or the stop of all children rises. True when the child ended by itself.
 bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cancel, bool serveWindowSystem,
@@ -25,14 +64,18 @@ bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cance
 {
     QElapsedTimer clock;
     clock.start();
-    const bool onGuiThread = serveWindowSystem && QCoreApplication::instance()
-                             && QThread::currentThread() == QCoreApplication::instance()->thread();
+    QCoreApplication* application = QCoreApplication::instance();
+    const bool onGuiThread = serveWindowSystem && application && QThread::currentThread() == application->thread();
+    UserInputDropper dropper;
+    if (onGuiThread)
+        application->installEventFilter(&dropper);
     for (;;) {
         if (onGuiThread) {
             // A close request of the main window ends the program (and so
-            // this run, through the stop of all children) at once.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
-                                            | QEventLoop::X11ExcludeTimers);
+            // this run, through the stop of all children) at once. Qt counts
+            // it as user input, so user input is not excluded here but
+            // dropped by the filter; timers and sockets wait.
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
         }
         if ((cancel && cancel->load()) || childrenStopped.load()) {
             *cancelled = true;
