@@ -52,7 +52,7 @@ QSet<QString> foldersInUse(const QStringList& folders)
         const QString base = QStringLiteral("/proc/") + pid;
         QStringList links{base + QStringLiteral("/cwd")};
         const QString fdFolder = base + QStringLiteral("/fd");
-        for (const QString& fd : QDir(fdFolder).entryList(QDir::System | QDir::NoDotAndDotDot))
+        for (const QString& fd : QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             links << fdFolder + QLatin1Char('/') + fd;
         for (const QString& link : qAsConst(links)) {
             const QString folder = within(QFile::symLinkTarget(link));
