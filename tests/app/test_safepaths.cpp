@@ -3,7 +3,61 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+// Child mode "--deliver <case> <folder>": one delivery into the folder and
+// the end of the program, in the order the case names (the end cannot be
+// taken back within a process); prints what was delivered and removed.
+static int deliverChild(const QString& order, const QString& folder)
+{
+    const QString finished = folder + "/../finished.tmp";
+    QFile source(finished);
+    if (!source.open(QIODevice::WriteOnly))
+        return 2;
+    if (order == "end while copying") {
+        // Large enough that the copy still runs when the end comes.
+        if (!source.resize(qint64(4) << 30))
+            return 2;
+    } else {
+        source.write("a whole video");
+    }
+    source.close();
+    const QString target = folder + "/Angriff.mp4";
+    QString delivered;
+    QStringList removed;
+    if (order == "end first") {
+        removed = kespCSafePaths::endDeliveries();
+        delivered = kespCSafePaths::deliverCopy(finished, target);
+    } else if (order == "end while copying") {
+        QThread* copier = QThread::create([&] { delivered = kespCSafePaths::deliverCopy(finished, target); });
+        copier->start();
+        while (QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() && copier->isRunning())
+            QThread::msleep(1);
+        removed = kespCSafePaths::endDeliveries();
+        copier->wait();
+        delete copier;
+    } else {
+        delivered = kespCSafePaths::deliverCopy(finished, target);
+        if (order == "announced, then end")
+            kespCSafePaths::announceDelivery(delivered);
+        removed = kespCSafePaths::endDeliveries();
+    }
+    QFile::remove(finished);
+    QJsonObject o;
+    o["delivered"] = delivered;
+    o["removed"] = QJsonArray::fromStringList(removed);
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    return 0;
+}
 
 class TestSafePaths : public QObject
 {
@@ -13,6 +67,8 @@ private slots:
     void localPath();
     void freeFileName();
     void deliverCopyNeverReplaces();
+    void deliveryAllOrNothing_data();
+    void deliveryAllOrNothing();
     void filterEscaping_data();
     void filterEscaping();
 };
@@ -101,6 +157,51 @@ void TestSafePaths::deliverCopyNeverReplaces()
     QVERIFY(kespCSafePaths::deliverCopy(finished, dir + "/no/such/folder/x.mp4").isEmpty());
 }
 
+void TestSafePaths::deliveryAllOrNothing_data()
+{
+    QTest::addColumn<QString>("order");
+    // Whether the copy got its final name, and whether it is still there
+    // after the program's end.
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("stays");
+    // The user was told it was made: it stays.
+    QTest::newRow("announced, then end") << "announced, then end" << true << true;
+    // The program ended before it could tell: nothing is left.
+    QTest::newRow("delivered, then end") << "delivered, then end" << true << false;
+    QTest::newRow("end first") << "end first" << false << false;
+    // The end takes the hidden copy away and stops the copy.
+    QTest::newRow("end while copying") << "end while copying" << false << false;
+}
+
+void TestSafePaths::deliveryAllOrNothing()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, delivered);
+    QFETCH(bool, stays);
+    const QString folder = kespFreshFolder(QStringLiteral("ziel/ordner"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--deliver"), order, folder});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitCode(), 0);
+    QJsonObject o;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY(!o.isEmpty());
+    const QString target = folder + "/Angriff.mp4";
+    QCOMPARE(o["delivered"].toString(), delivered ? target : QString());
+    const QStringList removed = o["removed"].toVariant().toStringList();
+    QCOMPARE(removed, delivered && !stays ? QStringList{target} : QStringList());
+    // Nothing else, hidden or not, ever stays behind.
+    QCOMPARE(kespFolderEntries(folder), stays ? QStringList{"Angriff.mp4"} : QStringList());
+    if (stays) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a whole video"));
+    }
+}
+
 void TestSafePaths::filterEscaping_data()
 {
     QTest::addColumn<QString>("value");
@@ -126,5 +227,14 @@ void TestSafePaths::filterEscaping()
     QCOMPARE(kespCSafePaths::escapeFilterText(value), escaped);
 }
 
-KESP_TEST_MAIN(TestSafePaths)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--deliver")
+        return deliverChild(QString::fromUtf8(argv[2]), QString::fromLocal8Bit(argv[3]));
+    kespIsolateTestEnvironment();
+    QApplication app(argc, argv);
+    TestSafePaths tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_safepaths.moc"
