@@ -121,10 +121,9 @@ kespNimb::kespNimb(int& argc, char** argv)
     // refuses to create a context unless numbers use the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
-    // From here a logout or Ctrl+C ends the program tidily; during start-up
-    // it only cuts start-up short.
-    // main() installed the handlers; a signal that came since ends the
-    // start here.
+    // main() installed the handlers; from here on their signals reach the
+    // event loop. One that came before ends the start here, a later one
+    // during start-up cuts start-up short.
     m_endSignals = new kespCEndSignals(this);
     connect(m_endSignals, &kespCEndSignals::endRequested, this, &kespNimb::endBySignal);
     m_endSignals->deliverPending();

@@ -196,7 +196,8 @@ void TestAppAcceptance::playsDrawsAndCloses()
     QVERIFY2(sinceStart <= 3300 * factor, qPrintable(QString::number(sinceStart)));
 
     // P: drawing on a still grabbed into the work folder.
-    QVERIFY(workFiles().isEmpty());
+    const QStringList leftWork = workFiles();
+    QVERIFY2(leftWork.isEmpty(), qPrintable(leftWork.join(", ")));
     m_x.focus(window);
     QTest::qWait(200);
     QVERIFY(m_x.pressKey(window, 'p'));

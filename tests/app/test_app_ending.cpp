@@ -232,11 +232,11 @@ quint32 TestAppEnding::waitMainWindow(QProcess* app)
 
 bool TestAppEnding::startExport(QProcess* app, quint32 window, QByteArray* log, bool confirm)
 {
-    QTest::qWait(1000);
-    if (!m_x.pressKey(window, 0xff0d))
+    const auto running = [app] { return app->state() == QProcess::Running; };
+    if (!m_x.waitMoving(window, 60000, running) || !m_x.pressKey(window, 0xff0d))
         return false;
-    QTest::qWait(1500);
-    if (!m_x.pressKey(window, 0xff0d) || !m_x.pressKey(window, 'e'))
+    QTest::qWait(300);
+    if (!m_x.waitMoving(window, 60000, running) || !m_x.pressKey(window, 0xff0d) || !m_x.pressKey(window, 'e'))
         return false;
     const quint32 dialog = waitOtherWindow(app, window, 60000);
     if (!dialog) {
@@ -378,6 +378,7 @@ void TestAppEnding::closeRequest()
         QVERIFY(waitSays(app.get(), &log, "nicht geöffnet: "));
         QVERIFY(waitOtherWindow(app.get(), window, 60000));
     } else if (upFront == "grab") {
+        QVERIFY(m_x.waitMoving(window, 60000, [&app] { return app->state() == QProcess::Running; }));
         QVERIFY(m_x.pressKey(window, 'p'));
         QTRY_VERIFY_WITH_TIMEOUT(!standInProcesses().isEmpty(), 60000);
     }

@@ -1,5 +1,12 @@
 #include "x11Probe.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -175,4 +182,23 @@ bool X11Probe::requestClose(quint32 window)
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(m_connection);
     return true;
+}
+
+bool X11Probe::waitMoving(quint32 window, int timeoutMs, const std::function<bool()>& running)
+{
+    QElapsedTimer t;
+    t.start();
+    QImage last;
+    int changes = 0;
+    while (t.elapsed() < timeoutMs && running()) {
+        const QRect r = geometry(window);
+        const QImage now =
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        changes = (!last.isNull() && now != last) ? changes + 1 : 0;
+        last = now;
+        if (changes >= 2)
+            return true;
+        QTest::qWait(150);
+    }
+    return false;
 }

@@ -6,6 +6,8 @@
 // top-level window, focus it, press keys, ask it to close as a window
 // manager's close button does (WM_DELETE_WINDOW).
 #include <QList>
+
+#include <functional>
 #include <QRect>
 #include <QtGlobal>
 
@@ -30,6 +32,10 @@ public:
     bool pressKey(quint32 window, quint32 keysym);
     // The window manager's close request.
     bool requestClose(quint32 window);
+    // Waits until the window's picture moves (three grabs of the screen,
+    // each differing from the one before) while running() holds; false
+    // after timeoutMs.
+    bool waitMoving(quint32 window, int timeoutMs, const std::function<bool()>& running);
 
 private:
     xcb_atom_t atom(const char* name);
