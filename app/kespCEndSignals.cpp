@@ -5,8 +5,6 @@
 
 #include <QSocketNotifier>
 
-#include <atomic>
-
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -20,14 +18,11 @@ const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int signalSockets[2] = {-1, -1};
 bool handlersInstalled = false;
 bool objectMade = false;
-std::atomic<bool> caught{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
 
 extern "C" void onEndSignal(int signalNumber)
 {
     const int savedErrno = errno;
     kespStopChildProcesses();
-    caught.store(true);
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Non-blocking: with the socket full, the earlier bytes already ask for
     // the end.
@@ -83,11 +78,6 @@ bool kespCEndSignals::installHandlers()
     }
     handlersInstalled = true;
     return true;
-}
-
-bool kespCEndSignals::signalCaught()
-{
-    return caught.load();
 }
 
 kespCEndSignals::kespCEndSignals(QObject* parent)

@@ -12,7 +12,7 @@ class QSocketNotifier;
 // a socket; the GUI thread reads it and emits endRequested().
 // The handlers are installed first thing in main(), long before there is an
 // event loop to read the socket: a signal that comes meanwhile waits in the
-// socket (and in signalCaught()) for the object made later.
+// socket for the object made later.
 // One object at a time; its destructor gives the signals their default
 // handling back.
 class kespCEndSignals : public QObject
@@ -26,13 +26,8 @@ public:
     // they could not be set up (the signals then keep their default
     // handling). The constructor calls it too.
     static bool installHandlers();
-    // One of the signals has come since installHandlers().
-    static bool signalCaught();
 
     bool isInstalled() const { return m_notifier != nullptr; }
-    // Emits endRequested() now for every signal that came before the event
-    // loop could tell.
-    void deliverPending() { readSignals(); }
 
 signals:
     void endRequested(int signalNumber);

@@ -5,7 +5,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcutEvent>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -20,26 +25,55 @@ std::atomic<bool> childrenStopped{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a signal handler");
 
 // While a child run holds the GUI thread: what a user does to the windows
-// (keys, clicks, closing a window other than the main one, whose close the
-// application takes before Qt does) waits in vain and is dropped rather
-// than acted on in the middle of the step that waits. Exposes, resizes and
-// painting go on.
-class UserInputDropper : public QObject
+// (keys, clicks, the wheel, closing a window other than the main one, whose
+// close the application takes before Qt does) waits for the end of the run,
+// as it would have without the events served meanwhile, instead of acting
+// in the middle of the step that waits. Exposes, resizes and painting go on.
+class UserInputDeferrer : public QObject
 {
 public:
+    ~UserInputDeferrer() override { qDeleteAll(m_held); }
+
+    // After the run: what was held back is delivered in its order, unless
+    // the program ends, whose windows are about to go.
+    void release()
+    {
+        const bool ending = childrenStopped.load();
+        for (int i = 0; i < m_held.size(); ++i) {
+            if (m_receivers.at(i) && !ending)
+                QCoreApplication::postEvent(m_receivers.at(i), m_held.at(i));
+            else
+                delete m_held.at(i);
+        }
+        m_held.clear();
+        m_receivers.clear();
+    }
+
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        Q_UNUSED(watched)
+        QEvent* copy = nullptr;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
+            copy = new QKeyEvent(*static_cast<QKeyEvent*>(e));
+            break;
         case QEvent::Shortcut:
+            copy = new QShortcutEvent(*static_cast<QShortcutEvent*>(e));
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
+            copy = new QMouseEvent(*static_cast<QMouseEvent*>(e));
+            break;
         case QEvent::Wheel:
+            copy = new QWheelEvent(*static_cast<QWheelEvent*>(e));
+            break;
+        case QEvent::Close:
+            copy = new QCloseEvent(*static_cast<QCloseEvent*>(e));
+            break;
+        // A move only says where the pointer is now; touch and tablet input
+        // comes in strokes that make no sense later.
+        case QEvent::MouseMove:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
@@ -48,13 +82,20 @@ public:
         case QEvent::TabletRelease:
         case QEvent::TabletMove:
         case QEvent::ContextMenu:
-        case QEvent::Close:
             e->ignore();
             return true;
         default:
             return false;
         }
+        m_held << copy;
+        m_receivers << QPointer<QObject>(watched);
+        e->ignore();
+        return true;
     }
+
+private:
+    QList<QEvent*> m_held;
+    QList<QPointer<QObject>> m_receivers;
 };
 
 // Waits for the end within timeoutMs (-1: no bound), or until the cancel flag
@@ -66,15 +107,29 @@ bool waitForEnd(QProcess& process, int timeoutMs, const std::atomic<bool>* cance
     clock.start();
     QCoreApplication* application = QCoreApplication::instance();
     const bool onGuiThread = serveWindowSystem && application && QThread::currentThread() == application->thread();
-    UserInputDropper dropper;
+    UserInputDeferrer deferrer;
     if (onGuiThread)
-        application->installEventFilter(&dropper);
+        application->installEventFilter(&deferrer);
+    // However the wait ends, the held input is delivered after it.
+    struct Release
+    {
+        QCoreApplication* application;
+        UserInputDeferrer* deferrer;
+        bool active;
+        ~Release()
+        {
+            if (!active)
+                return;
+            application->removeEventFilter(deferrer);
+            deferrer->release();
+        }
+    } release{application, &deferrer, onGuiThread};
     for (;;) {
         if (onGuiThread) {
             // A close request of the main window ends the program (and so
             // this run, through the stop of all children) at once. Qt counts
-            // it as user input, so user input is not excluded here but
-            // dropped by the filter; timers and sockets wait.
+            // it as user input, so user input is not excluded here but held
+            // back by the filter; timers and sockets wait.
             QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
         }
         if ((cancel && cancel->load()) || childrenStopped.load()) {

@@ -81,41 +81,6 @@ bool copyInto(const QString& source, int fd)
     }
 }
 
-enum class Named { Done, Taken, Failed };
-
-// Gives the whole copy its final name, which must not exist: never over a
-// file, also not one made a moment ago by someone else.
-Named nameCopy(const QString& partial, const QString& final)
-{
-    const QByteArray from = QFile::encodeName(partial);
-    const QByteArray to = QFile::encodeName(final);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return Named::Done;
-    if (errno == EEXIST)
-        return Named::Taken;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
-        return Named::Failed;
-    // A file system without that rename: a second link, which fails on a
-    // taken name as well, and the hidden name goes.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return Named::Done;
-    }
-    if (errno == EEXIST)
-        return Named::Taken;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
-        return Named::Failed;
-    // Nor links (FAT): the final name is taken as an empty file of our own
-    // first, which the rename then replaces in one step.
-    const int reserved = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (reserved < 0)
-        return errno == EEXIST ? Named::Taken : Named::Failed;
-    ::close(reserved);
-    if (::rename(from.constData(), to.constData()) == 0)
-        return Named::Done;
-    ::unlink(to.constData());
-    return Named::Failed;
-}
 }
 
 QString kespCSafePaths::toLocalPath(const QString& text)
@@ -204,16 +169,55 @@ QString kespCSafePaths::deliverCopy(const QString& finishedFile, const QString& 
     // the next free one.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString candidate = freeFileName(target);
-        const Named named = nameCopy(partial, candidate);
-        if (named == Named::Done) {
+        bool taken = false;
+        if (renameWithoutReplacing(partial, candidate, &taken)) {
             unannounced.insert(candidate);
             return QDir::toNativeSeparators(candidate);
         }
-        if (named == Named::Failed)
+        if (!taken)
             break;
     }
     ::unlink(QFile::encodeName(partial).constData());
     return QString();
+}
+
+bool kespCSafePaths::renameWithoutReplacing(const QString& from, const QString& to, bool* taken)
+{
+    if (taken)
+        *taken = false;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const auto failed = [taken](bool nameTaken) {
+        if (taken)
+            *taken = nameTaken;
+        return false;
+    };
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return failed(true);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return failed(false);
+    // A file system without that rename: a second link, which fails on a
+    // taken name as well, and the first name goes.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return failed(true);
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
+        return failed(false);
+    // Nor links (FAT): the name is taken as an empty file of our own first,
+    // which the rename then replaces in one step.
+    const int reserved = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reserved < 0)
+        return failed(errno == EEXIST);
+    ::close(reserved);
+    if (::rename(source.constData(), target.constData()) == 0)
+        return true;
+    ::unlink(target.constData());
+    return failed(false);
 }
 
 bool kespCSafePaths::announceDelivery(const QString& deliveredFile)

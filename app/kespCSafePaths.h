@@ -30,6 +30,11 @@ public:
     // it is whole, in one step that fails rather than replace a file. Once
     // the program ends (endDeliveries) no copy is finished any more.
     static QString deliverCopy(const QString& finishedFile, const QString& wantedTarget);
+    // Gives a file a new name that must not exist, in one step that fails
+    // rather than replace a file, also one made a moment ago (taken is then
+    // set). Falls back to a second link, or to taking the name as an empty
+    // file first, where the file system has no such rename.
+    static bool renameWithoutReplacing(const QString& from, const QString& to, bool* taken = nullptr);
     // The user has been told that the delivered file was made: the end of
     // the program leaves it. False when the end had begun and took it back.
     static bool announceDelivery(const QString& deliveredFile);

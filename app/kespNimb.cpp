@@ -122,13 +122,10 @@ kespNimb::kespNimb(int& argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
 
     // main() installed the handlers; from here on their signals reach the
-    // event loop. One that came before ends the start here, a later one
-    // during start-up cuts start-up short.
+    // event loop, also one that came before: during start-up it cuts
+    // start-up short.
     m_endSignals = new kespCEndSignals(this);
     connect(m_endSignals, &kespCEndSignals::endRequested, this, &kespNimb::endBySignal);
-    m_endSignals->deliverPending();
-    if (m_ending)
-        return;
 
     setOrganizationName(QStringLiteral("velmora"));
     setApplicationName(QStringLiteral("kespOrbel"));
@@ -291,8 +288,6 @@ void kespNimb::endProgram()
     // Whatever child runs now is not waited for; a frame grab that holds the
     // window up ends at once.
     kespStopChildProcesses();
-    // An export that has not said it is made never will: it leaves nothing.
-    endDeliveries();
     closeAllWindows();
     quit();
 }
@@ -338,7 +333,8 @@ void kespNimb::closeDown()
     delete m_mainWindow;
     m_mainWindow = nullptr;
     m_mainVideoView = nullptr;
-    // Also what an export that did not end in time had begun to copy.
+    // An export that has not said it is made never will: it leaves nothing,
+    // also one that did not end in time and was still copying.
     endDeliveries();
 }
 

@@ -27,9 +27,6 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
-    // A signal while this start waited for the guard: nothing has begun yet.
-    if (kespCEndSignals::signalCaught())
-        return 0;
     kespNimb::setSoleInstance(guard.holdsGuard());
 
     qRegisterMetaType<kespCmpvController::PropertyList>("kespCmpvController::PropertyList");

@@ -10,8 +10,20 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
 #include <unistd.h>
+
+// Holds the thread it reaches for good, as a write to a target that no
+// longer answers holds a copy.
+extern "C" void holdThisThread(int)
+{
+    for (;;)
+        ::pause();
+}
 
 // Child mode "--deliver <case> <folder>": one delivery into the folder and
 // the end of the program, in the order the case names (the end cannot be
@@ -22,7 +34,7 @@ static int deliverChild(const QString& order, const QString& folder)
     QFile source(finished);
     if (!source.open(QIODevice::WriteOnly))
         return 2;
-    if (order == "end while copying") {
+    if (order.startsWith("end while copying")) {
         // Large enough that the copy still runs when the end comes.
         if (!source.resize(qint64(4) << 30))
             return 2;
@@ -33,27 +45,52 @@ static int deliverChild(const QString& order, const QString& folder)
     const QString target = folder + "/Angriff.mp4";
     QString delivered;
     QStringList removed;
+    bool announced = false;
     if (order == "end first") {
         removed = kespCSafePaths::endDeliveries();
         delivered = kespCSafePaths::deliverCopy(finished, target);
-    } else if (order == "end while copying") {
-        QThread* copier = QThread::create([&] { delivered = kespCSafePaths::deliverCopy(finished, target); });
+    } else if (order.startsWith("end while copying")) {
+        std::atomic<pthread_t> copierThread{};
+        QThread* copier = QThread::create([&] {
+            copierThread = ::pthread_self();
+            delivered = kespCSafePaths::deliverCopy(finished, target);
+        });
         copier->start();
         while (QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() && copier->isRunning())
             QThread::msleep(1);
+        if (order.endsWith("a stuck copy")) {
+            // The program gives up on the copy and exits while it hangs.
+            struct sigaction hold = {};
+            hold.sa_handler = holdThisThread;
+            ::sigemptyset(&hold.sa_mask);
+            ::sigaction(SIGUSR1, &hold, nullptr);
+            ::pthread_kill(copierThread.load(), SIGUSR1);
+            QThread::msleep(50);
+            removed = kespCSafePaths::endDeliveries();
+            QJsonObject o;
+            o["delivered"] = QString();
+            o["removed"] = QJsonArray::fromStringList(removed);
+            std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+            std::fflush(stdout);
+            QFile::remove(finished);
+            std::_Exit(0);
+        }
         removed = kespCSafePaths::endDeliveries();
         copier->wait();
         delete copier;
     } else {
         delivered = kespCSafePaths::deliverCopy(finished, target);
         if (order == "announced, then end")
-            kespCSafePaths::announceDelivery(delivered);
+            announced = kespCSafePaths::announceDelivery(delivered);
         removed = kespCSafePaths::endDeliveries();
+        if (order == "end, then announced")
+            announced = kespCSafePaths::announceDelivery(delivered);
     }
     QFile::remove(finished);
     QJsonObject o;
     o["delivered"] = delivered;
     o["removed"] = QJsonArray::fromStringList(removed);
+    o["announced"] = announced;
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     return 0;
@@ -69,6 +106,7 @@ private slots:
     void deliverCopyNeverReplaces();
     void deliveryAllOrNothing_data();
     void deliveryAllOrNothing();
+    void renameNeverReplaces();
     void filterEscaping_data();
     void filterEscaping();
 };
@@ -168,9 +206,13 @@ void TestSafePaths::deliveryAllOrNothing_data()
     QTest::newRow("announced, then end") << "announced, then end" << true << true;
     // The program ended before it could tell: nothing is left.
     QTest::newRow("delivered, then end") << "delivered, then end" << true << false;
+    // Told too late: the end took it back, and the user is not told.
+    QTest::newRow("end, then announced") << "end, then announced" << true << false;
     QTest::newRow("end first") << "end first" << false << false;
     // The end takes the hidden copy away and stops the copy.
     QTest::newRow("end while copying") << "end while copying" << false << false;
+    // The process exits with the copy still hanging in its thread.
+    QTest::newRow("end while copying, a stuck copy") << "end while copying, a stuck copy" << false << false;
 }
 
 void TestSafePaths::deliveryAllOrNothing()
@@ -191,6 +233,8 @@ void TestSafePaths::deliveryAllOrNothing()
     QVERIFY(!o.isEmpty());
     const QString target = folder + "/Angriff.mp4";
     QCOMPARE(o["delivered"].toString(), delivered ? target : QString());
+    // Only an announcement before the end counts.
+    QCOMPARE(o["announced"].toBool(), order == "announced, then end");
     const QStringList removed = o["removed"].toVariant().toStringList();
     QCOMPARE(removed, delivered && !stays ? QStringList{target} : QStringList());
     // Nothing else, hidden or not, ever stays behind.
@@ -200,6 +244,34 @@ void TestSafePaths::deliveryAllOrNothing()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("a whole video"));
     }
+}
+
+void TestSafePaths::renameNeverReplaces()
+{
+    const QString dir = kespFreshFolder(QStringLiteral("umbenennen"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    QVERIFY(write(dir + "/neu", "new"));
+    QVERIFY(write(dir + "/alt", "old"));
+    bool taken = false;
+    QVERIFY(!kespCSafePaths::renameWithoutReplacing(dir + "/neu", dir + "/alt", &taken));
+    QVERIFY(taken);
+    QCOMPARE(read(dir + "/alt"), QByteArray("old"));
+    QCOMPARE(read(dir + "/neu"), QByteArray("new"));
+    QVERIFY(kespCSafePaths::renameWithoutReplacing(dir + "/neu", dir + "/frei", &taken));
+    QVERIFY(!taken);
+    QCOMPARE(read(dir + "/frei"), QByteArray("new"));
+    QCOMPARE(kespFolderEntries(dir), QStringList({"alt", "frei"}));
+    // Nothing to rename: no name is taken for it.
+    QVERIFY(!kespCSafePaths::renameWithoutReplacing(dir + "/fehlt", dir + "/auch", &taken));
+    QVERIFY(!taken);
+    QCOMPARE(kespFolderEntries(dir), QStringList({"alt", "frei"}));
 }
 
 void TestSafePaths::filterEscaping_data()
