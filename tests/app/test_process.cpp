@@ -1,12 +1,19 @@
 // Child runs: once the process-wide stop of children is raised (the program
-// ends), no child starts any more. The stop cannot be taken back, so each
-// case runs in a process of its own.
+// ends), no child starts any more (the stop cannot be taken back, so each
+// case runs in a process of its own); a run that waits on the GUI thread for
+// the user holds back what the user types meanwhile and delivers it after.
 #include "kespCProcess.h"
 #include "kespTestSupport.h"
+
+#include <QApplication>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QShortcut>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -33,6 +40,8 @@ class TestProcess : public QObject
 private slots:
     void noChildAfterTheStop_data();
     void noChildAfterTheStop();
+    void keysWaitForTheRun_data();
+    void keysWaitForTheRun();
 };
 
 void TestProcess::noChildAfterTheStop_data()
@@ -64,12 +73,58 @@ void TestProcess::noChildAfterTheStop()
     QCOMPARE(QFile::exists(marker), !stopFirst);
 }
 
+void TestProcess::keysWaitForTheRun_data()
+{
+    QTest::addColumn<bool>("serveWindowSystem");
+    // A frame grab: the window takes its close request meanwhile.
+    QTest::newRow("window system served") << true;
+    // Any other run: nothing is served until it ends.
+    QTest::newRow("plain wait") << false;
+}
+
+void TestProcess::keysWaitForTheRun()
+{
+    QFETCH(bool, serveWindowSystem);
+    QWidget window;
+    int pressed = 0;
+    // Space as the main window has it: a shortcut.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), &window);
+    QObject::connect(space, &QShortcut::activated, [&pressed] { ++pressed; });
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWindow* handle = window.windowHandle();
+    // The user presses Space while the run goes on: handed to the window as
+    // the window system hands it (QtTest's way), from another thread, as
+    // this one waits.
+    QThread* user = QThread::create([handle] {
+        QThread::msleep(300);
+        qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    });
+    user->start();
+    kespCProcessChannels channels;
+    channels.serveWindowSystem = serveWindowSystem;
+    const kespCProcessResult result =
+        kespRunProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1.5")}, 60000, channels);
+    QVERIFY(result.ok());
+    // Not in the middle of the run...
+    QCOMPARE(pressed, 0);
+    // ...but once it is over, once.
+    QTRY_COMPARE(pressed, 1);
+    QTest::qWait(200);
+    QCOMPARE(pressed, 1);
+    QVERIFY(user->wait(10000));
+    delete user;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == "--run")
         return runChild(QByteArray(argv[2]) == "1", QString::fromLocal8Bit(argv[3]));
     kespIsolateTestEnvironment();
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestProcess tc;
     return QTest::qExec(&tc, argc, argv);
 }
