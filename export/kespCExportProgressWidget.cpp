@@ -237,7 +237,6 @@ void kespCExportProgressWidget::showMessage(QString text)
     QWidget *page = initMessage(text);
     titleGroupBox->hide();
     cancelButton->setText(tr("ok"));
-    cancelButton->setFocusPolicy(Qt::StrongFocus);
     cancelButton->setDefault(true);
     disconnect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept);
