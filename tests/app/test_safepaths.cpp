@@ -56,7 +56,13 @@ static int deliverChild(const QString& order, const QString& folder)
             delivered = kespCSafePaths::deliverCopy(finished, target);
         });
         copier->start();
-        while (QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() && copier->isRunning())
+        // Copying: the hidden file is there and filling (the copy no longer
+        // holds the lock it was made under).
+        const auto copying = [&folder] {
+            const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+            return !files.isEmpty() && files.first().size() >= (qint64(2) << 20);
+        };
+        while (!copying() && copier->isRunning())
             QThread::msleep(1);
         if (order.endsWith("a stuck copy")) {
             // The program gives up on the copy and exits while it hangs.
