@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -26,9 +27,10 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a
 
 // While a child run holds the GUI thread: what a user does to the windows
 // (keys, clicks, the wheel, closing a window other than the main one, whose
-// close the application takes before Qt does) waits for the end of the run,
-// as it would have without the events served meanwhile, instead of acting
-// in the middle of the step that waits. Exposes, resizes and painting go on.
+// close the application takes before Qt does, a file to open) waits for the
+// end of the run, as it would have without the events served meanwhile,
+// instead of acting in the middle of the step that waits. Exposes, resizes
+// and painting go on, and so do the calls other threads queue here.
 class UserInputDeferrer : public QObject
 {
 public:
@@ -70,6 +72,11 @@ public:
             break;
         case QEvent::Close:
             copy = new QCloseEvent(*static_cast<QCloseEvent*>(e));
+            break;
+        // A file to open (from the desktop or a second start) opens once the
+        // run is over, not under it.
+        case QEvent::FileOpen:
+            copy = new QFileOpenEvent(static_cast<QFileOpenEvent*>(e)->url());
             break;
         // A move only says where the pointer is now; touch and tablet input
         // comes in strokes that make no sense later.

@@ -541,7 +541,9 @@ void TestVideoContainer::animationRoad()
     QTRY_VERIFY(m_box->hasFocus());
     QTest::keyClick(m_box, Qt::Key_Space);
     QCOMPARE(spaceHits, 0);
-    QTRY_COMPARE(m_rig->model.getCurrentPlayBackTime(), qint64(2500));
+    // The player may report the frame it shows (the one that holds 2.5 s,
+    // a frame time on) while the step's still is grabbed.
+    QTRY_VERIFY(qAbs(m_rig->model.getCurrentPlayBackTime() - 2500) <= 40);
     QCOMPARE(m_box->getDrawingTime(), qint64(2500));
 
     QSignalSpy saved(m_box, &kespCmpvVideoWidget::sig_saveDrawingAnimation);
