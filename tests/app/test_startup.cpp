@@ -1,5 +1,6 @@
 #include "kespNimb.h"
 #include "kespCDialogWidget.h"
+#include "kespCSafePaths.h"
 #include "kespCSingleApplication.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
@@ -119,6 +120,27 @@ static int runCloseChild(char** argv)
     o["status"] = status;
     o["ending"] = app->isEnding();
     o["ms"] = double(t.elapsed());
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Child mode "--deliver-then-close <announce> <finished> <target>": an
+// export delivered (and announced, or not) just before the program closes
+// down; prints whether the delivered file is still there.
+static int runDeliverChild(char** argv)
+{
+    kespNimb::setStartupPumpMs(0);
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    kespNimb* app = new kespNimb(appArgc, appArgv);
+    const QString delivered = kespCSafePaths::deliverCopy(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (QByteArray(argv[2]) == "1")
+        kespCSafePaths::announceDelivery(delivered);
+    app->closeDown();
+    QJsonObject o;
+    o["delivered"] = delivered;
+    o["exists"] = QFileInfo::exists(delivered);
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     std::_Exit(0);
@@ -247,6 +269,8 @@ private slots:
     void slowSenderServed();
     void leftoversStayWithoutTheGuard();
     void mainWindowClosedBesideAnotherWindow();
+    void unannouncedExportGoesAtTheEnd_data();
+    void unannouncedExportGoesAtTheEnd();
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
@@ -780,12 +804,54 @@ void TestStartup::mainWindowClosedBesideAnotherWindow()
     QVERIFY2(o["ms"].toDouble() < 15000, qPrintable(QString::number(o["ms"].toDouble())));
 }
 
+void TestStartup::unannouncedExportGoesAtTheEnd_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("announced before the end") << true;
+    // A logout just after the copy took its name, before the result page.
+    QTest::newRow("not yet announced") << false;
+}
+
+void TestStartup::unannouncedExportGoesAtTheEnd()
+{
+    QFETCH(bool, announced);
+    const QString folder = kespFreshFolder(QStringLiteral("ziel"));
+    const QString finished = folder + QStringLiteral("/../fertig.tmp");
+    {
+        QFile f(finished);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a whole video");
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {"--deliver-then-close", announced ? "1" : "0", finished,
+                                                      folder + QStringLiteral("/Angriff.mp4")});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray out = p.readAll();
+    QJsonObject o;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY2(!o.isEmpty(), out.constData());
+    QCOMPARE(o["delivered"].toString(), folder + QStringLiteral("/Angriff.mp4"));
+    QCOMPARE(o["exists"].toBool(), announced);
+    QCOMPARE(kespFolderEntries(folder), announced ? QStringList{"Angriff.mp4"} : QStringList());
+    QCOMPARE(out.contains("INFO: Nicht gemeldetes Exportvideo beim Programmende entfernt: " + folder.toUtf8()
+                          + "/Angriff.mp4"),
+             !announced);
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--signal-during-startup")
         return runSignalChild(argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--deliver-then-close") {
+        kespIsolateTestEnvironment();
+        return runDeliverChild(argv);
+    }
     if (argc >= 2 && QByteArray(argv[1]) == "--close-main-window") {
         kespIsolateTestEnvironment();
         return runCloseChild(argv);
