@@ -196,6 +196,33 @@ inline QList<int> kespFrameNumbers(const QString &video)
     return numbers;
 }
 
+// The frames of a video's first picture stream as decoded; -1 when it
+// cannot be read.
+inline int kespVideoFrameCount(const QString &video)
+{
+    const kespCProcessResult read = kespRunProcess(
+        kespTestFfprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-count_frames"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+         QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("file:") + video},
+        120000);
+    bool ok = false;
+    const int frames = QString::fromUtf8(read.standardOutput).trimmed().toInt(&ok);
+    return read.ok() && ok ? frames : -1;
+}
+
+// The frame rate a video's first picture stream declares ("25/1").
+inline QString kespVideoFrameRate(const QString &video)
+{
+    const kespCProcessResult read = kespRunProcess(
+        kespTestFfprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+         QStringLiteral("csv=p=0"), QStringLiteral("file:") + video},
+        30000);
+    return QString::fromUtf8(read.standardOutput).trimmed();
+}
+
 // Frame numbers as runs of one number: (number, how many frames in a row).
 inline QList<QPair<int, int>> kespRuns(const QList<int> &numbers)
 {
