@@ -399,9 +399,13 @@ QStringList kespCStableExportService::getMpeg2codecAttributes(bool withAudio, bo
     // The sound of an intermediate is PCM (SMPTE 302M, which a transport
     // stream carries): AAC there holds the encoder's priming samples
     // unmarked, and every piece of the join would add them to the sound.
+    // Each of its frames stands in a packet of its own: the muxer would
+    // otherwise pack small frames together (at the end of a piece and the
+    // start of the next), which a PCM decoder cannot take apart again.
     if (withAudio)
         args << QStringLiteral("-c:a") << QStringLiteral("s302m") << QStringLiteral("-strict") << QStringLiteral("-2")
-             << QStringLiteral("-ar") << QString::number(SAMPLE_RATE) << QStringLiteral("-ac") << QStringLiteral("2");
+             << QStringLiteral("-ar") << QString::number(SAMPLE_RATE) << QStringLiteral("-ac") << QStringLiteral("2")
+             << QStringLiteral("-pes_payload_size") << QStringLiteral("0");
     return args;
 }
 
@@ -1181,7 +1185,8 @@ bool kespCStableExportService::joinClips(const QStringList &parts, const QString
         countProgressStep();
     const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
                            QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
-                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                           QStringLiteral("-pes_payload_size"), QStringLiteral("0")};
     const bool ok = runFfmpeg(args, output, QStringLiteral("_errOut_mergeScenes"), framesMs(frames, exportRate));
     for (const QString &made : qAsConst(joinedBytes))
         QFile::remove(made);

@@ -2,6 +2,7 @@
 #define EXPORTTESTHELPERS_H
 
 #include "kespCPlaylist.h"
+#include "kespCProbeOutput.h"
 #include "kespCProcess.h"
 #include "kespCPlaylistExportParams.h"
 #include "kespCPlaylistTitle.h"
@@ -204,10 +205,10 @@ inline int kespVideoFrameCount(const QString &video)
         kespTestFfprobe(),
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
          QStringLiteral("-count_frames"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
-         QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("file:") + video},
+         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), QStringLiteral("file:") + video},
         120000);
     bool ok = false;
-    const int frames = QString::fromUtf8(read.standardOutput).trimmed().toInt(&ok);
+    const int frames = kespCProbeOutput::firstAnswer(read.standardOutput).toInt(&ok);
     return read.ok() && ok ? frames : -1;
 }
 
@@ -218,9 +219,9 @@ inline QString kespVideoFrameRate(const QString &video)
         kespTestFfprobe(),
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
          QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
-         QStringLiteral("csv=p=0"), QStringLiteral("file:") + video},
+         QStringLiteral("default=noprint_wrappers=1:nokey=1"), QStringLiteral("file:") + video},
         30000);
-    return QString::fromUtf8(read.standardOutput).trimmed();
+    return kespCProbeOutput::firstAnswer(read.standardOutput);
 }
 
 // Frame numbers as runs of one number: (number, how many frames in a row).

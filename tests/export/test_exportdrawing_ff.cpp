@@ -220,6 +220,10 @@ void TestExportDrawingFf::drawingScenePieces()
         const ClipFacts facts = factsOf(made.at(k));
         const double length = facts.duration;
         QVERIFY2(qAbs(length - lengths.at(k)) < 0.1, qPrintable(QStringLiteral("%1: %2").arg(kinds.at(k)).arg(length)));
+        // Whole frames at the source's 25 a second, the freeze frames too:
+        // the final encode puts the frames of the pieces one after the other.
+        QCOMPARE(kespVideoFrameRate(made.at(k)), QStringLiteral("25/1"));
+        QCOMPARE(kespVideoFrameCount(made.at(k)), qRound(lengths.at(k) * 25));
         // Every piece has sound, so the joined scene has it throughout.
         QVERIFY2(facts.audio, qPrintable(kinds.at(k)));
         total += length;

@@ -92,7 +92,7 @@ QString shown(const QStringList &args)
 }
 
 const QStringList MPEG2_VIDEO{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "mpeg2video", "-q:v", "1", "-f", "mpegts"};
-const QStringList MPEG2_AUDIO{"-c:a", "s302m", "-strict", "-2", "-ar", "48000", "-ac", "2"};
+const QStringList MPEG2_AUDIO{"-c:a", "s302m", "-strict", "-2", "-ar", "48000", "-ac", "2", "-pes_payload_size", "0"};
 const QStringList PROBE_SIZES{"-probesize", "100M", "-analyzeduration", "250M"};
 const QStringList FINAL_AUDIO{"-c:a", "aac", "-strict", "-2", "-q:a", "1"};
 const QStringList QUIET{"-loglevel", "error"};
@@ -243,7 +243,8 @@ void TestExportServiceArgs::argumentLists()
     for (const QString &part : joined)
         parts << "file:" + part;
     const QStringList join{"-probesize", "100M", "-analyzeduration", "250M", "-y", "-i", "concat:" + parts.join('|'), "-c",
-                           "copy", "-f", "mpegts", "file:<work>/<stamp>-" + joinResult, "-loglevel", "error"};
+                           "copy", "-f", "mpegts", "-pes_payload_size", "0", "file:<work>/<stamp>-" + joinResult,
+                           "-loglevel", "error"};
     QCOMPARE(shown(runWriting(runs, "<stamp>-" + joinResult)), shown(join));
 
     // Frames and samples are counted into place at the source's rate.
