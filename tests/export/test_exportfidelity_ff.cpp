@@ -199,9 +199,11 @@ void TestExportFidelityFf::trueToTheSource_data()
         << "mp4 30" << qint64(2015) << qint64(3515) << 2 << 2 << 1 << false << qint64(1500);
     QTest::newRow("mp4 50, title, half speed first") << "mp4 50" << qint64(2010) << qint64(3210) << 1 << 1 << 0 << true
                                                      << qint64(1000);
+    // Inside a group of pictures: a transport stream seeks to a packet near
+    // the time, not to the key frame before it.
     QTest::newRow("mts, title, two of each, half speed")
-        << "mts 25" << qint64(2020) << qint64(3420) << 2 << 2 << 0 << false << qint64(1000);
-    QTest::newRow("mts, late scene, eighth speed") << "mts 25" << qint64(6020) << qint64(7220) << 1 << 1 << 2 << false
+        << "mts 25" << qint64(2420) << qint64(3820) << 2 << 2 << 0 << false << qint64(1000);
+    QTest::newRow("mts, late scene, eighth speed") << "mts 25" << qint64(6820) << qint64(8020) << 1 << 1 << 2 << false
                                                    << qint64(0);
     QTest::newRow("phone, title, quarter speed") << "phone 30" << qint64(2015) << qint64(3215) << 1 << 1 << 1 << false
                                                  << qint64(1000);
