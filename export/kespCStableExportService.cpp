@@ -399,12 +399,14 @@ QStringList kespCStableExportService::getMpeg2codecAttributes(bool withAudio, bo
     // The sound of an intermediate is PCM (SMPTE 302M, which a transport
     // stream carries): AAC there holds the encoder's priming samples
     // unmarked, and every piece of the join would add them to the sound.
-    // Each of its frames stands in a packet of its own: the muxer would
-    // otherwise pack small frames together (at the end of a piece and the
-    // start of the next), which a PCM decoder cannot take apart again.
+    // 16 bits a sample, as the sources have it. Each of its frames stands
+    // in a packet of its own: the muxer would otherwise pack small frames
+    // together (at the end of a piece and the start of the next), which a
+    // PCM decoder cannot take apart again.
     if (withAudio)
         args << QStringLiteral("-c:a") << QStringLiteral("s302m") << QStringLiteral("-strict") << QStringLiteral("-2")
-             << QStringLiteral("-ar") << QString::number(SAMPLE_RATE) << QStringLiteral("-ac") << QStringLiteral("2")
+             << QStringLiteral("-sample_fmt") << QStringLiteral("s16") << QStringLiteral("-ar")
+             << QString::number(SAMPLE_RATE) << QStringLiteral("-ac") << QStringLiteral("2")
              << QStringLiteral("-pes_payload_size") << QStringLiteral("0");
     return args;
 }
@@ -1076,6 +1078,19 @@ QString kespCStableExportService::createCardVideo(const QString &kind, const QSt
 
 // ----------------------------------------- joining, final encode, delivery
 
+bool kespCStableExportService::joinablePieces(const QStringList &list)
+{
+    for (const QString &entry : list) {
+        // The concat protocol separates its parts by "|"; such a path
+        // would name other files.
+        if (entry.contains(QLatin1Char('|'))) {
+            logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join ") + entry);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
 {
     logService->createMessage(kespILogService::INFO, QStringLiteral("Szenen werden zusammengefügt."));
@@ -1085,14 +1100,8 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
         return false;
     if (list->size() < 2)
         return true;
-    for (const QString &entry : qAsConst(*list)) {
-        // The concat protocol separates its parts by "|"; such a path
-        // would name other files.
-        if (entry.contains(QLatin1Char('|'))) {
-            logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join ") + entry);
-            return false;
-        }
-    }
+    if (!joinablePieces(*list))
+        return false;
     qint64 joinedFrames = 0;
     for (const QString &entry : qAsConst(*list))
         joinedFrames += clipFrames.value(entry);
@@ -1101,19 +1110,35 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
     // an even number of pieces, else B).
     const QString result = stampedWorkFile(list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
                                                                  : QStringLiteral("-mergedOutputB.ts"));
-    if (!joinClips(*list, result))
+    QStringList grouped;
+    const QString concat = concatInput(*list, &grouped);
+    bool ok = !concat.isEmpty();
+    if (ok) {
+        const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                               QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
+                               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                               QStringLiteral("-pes_payload_size"), QStringLiteral("0")};
+        ok = runFfmpeg(args, result, QStringLiteral("_errOut_mergeScenes"), framesMs(joinedFrames, exportRate));
+    }
+    for (const QString &made : qAsConst(grouped))
+        QFile::remove(made);
+    if (!ok)
         return false;
-
-    const QSet<QString> joined(list->cbegin(), list->cend());
-    for (const QString &entry : joined)
-        QFile::remove(entry);
-    list->clear();
-    splitterCache.clear();
-    for (const QString &entry : joined)
-        clipFrames.remove(entry);
+    removePieces(list);
     clipFrames.insert(result, joinedFrames);
     list->append(result);
     return !isCanceled();
+}
+
+void kespCStableExportService::removePieces(QStringList *list)
+{
+    const QSet<QString> joined(list->cbegin(), list->cend());
+    for (const QString &entry : joined) {
+        QFile::remove(entry);
+        clipFrames.remove(entry);
+    }
+    list->clear();
+    splitterCache.clear();
 }
 
 int kespCStableExportService::joinGroupSize(int parts, int bound, int groupNameChars)
@@ -1126,18 +1151,17 @@ int kespCStableExportService::joinGroupSize(int parts, int bound, int groupNameC
     return qMax(1, (parts + groups - 1) / groups);
 }
 
-bool kespCStableExportService::joinClips(const QStringList &parts, const QString &output)
+QString kespCStableExportService::concatInput(const QStringList &parts, QStringList *grouped)
 {
     // The concat protocol reads its parts one after the other as one byte
     // stream, keeps them all open and takes them in one argument. A list too
     // long for that is first joined byte by byte into fewer files, in
-    // order: ffmpeg then reads the very same bytes and writes the very same
-    // stream.
+    // order: ffmpeg then reads the very same bytes. One progress step is
+    // counted for every part joined on to the first.
     int chars = 0;
     for (const QString &part : parts)
         chars += kespCSafePaths::ffmpegInput(part).size() + 1;
     QStringList inputs = parts;
-    QStringList joinedBytes;
     int stepsLeft = parts.size() - 1;
     if (parts.size() > joinBound || chars > JOIN_ARGUMENT_CHARS) {
         const QString stem = stampedWorkFile(QStringLiteral("-mergedPart"));
@@ -1149,7 +1173,7 @@ bool kespCStableExportService::joinClips(const QStringList &parts, const QString
         inputs.clear();
         for (int at = 0; at < parts.size(); at += perFile) {
             const QString file = groupFile(inputs.size());
-            joinedBytes << file;
+            *grouped << file;
             QFile out(file);
             bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
             for (int k = at; ok && k < qMin(at + perFile, parts.size()); ++k) {
@@ -1167,30 +1191,17 @@ bool kespCStableExportService::joinClips(const QStringList &parts, const QString
                     if (fileSystemFull(tempPath))
                         noteFailure(NoSpaceInWorkFolder);
                 }
-                for (const QString &made : qAsConst(joinedBytes))
-                    QFile::remove(made);
-                return false;
+                return QString();
             }
             inputs << file;
         }
     }
-    qint64 frames = 0;
     QString concat = QStringLiteral("concat:");
-    for (int k = 0; k < parts.size(); ++k)
-        frames += clipFrames.value(parts.at(k));
     for (int k = 0; k < inputs.size(); ++k)
         concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(inputs.at(k));
-    // One step for every part joined on to the first.
     for (; stepsLeft > 0; --stepsLeft)
         countProgressStep();
-    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
-                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
-                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts"),
-                           QStringLiteral("-pes_payload_size"), QStringLiteral("0")};
-    const bool ok = runFfmpeg(args, output, QStringLiteral("_errOut_mergeScenes"), framesMs(frames, exportRate));
-    for (const QString &made : qAsConst(joinedBytes))
-        QFile::remove(made);
-    return ok;
+    return concat;
 }
 
 bool kespCStableExportService::appendFile(QFile &out, const QString &path)
@@ -1208,19 +1219,11 @@ bool kespCStableExportService::appendFile(QFile &out, const QString &path)
     }
 }
 
-bool kespCStableExportService::convertExportVideo()
+bool kespCStableExportService::convertExportVideo(const QString &input, qint64 frames)
 {
     logService->createMessage(kespILogService::INFO, QStringLiteral("Video wird konvertiert."));
-    QString input;
-    if (projectClipList && !projectClipList->isEmpty())
-        input = projectClipList->first();
-    else if (mergeList && !mergeList->isEmpty())
-        input = mergeList->first();
-    if (input.isEmpty()) {
-        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
-        return false;
-    }
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(input)};
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-probesize"), QStringLiteral("100M"),
+                     QStringLiteral("-analyzeduration"), QStringLiteral("250M"), QStringLiteral("-i"), input};
     // Frames and samples counted from the start, at the export's rate: every
     // frame once, and the sound in step at every join.
     args << QStringLiteral("-vf") << countedPictureTimes() << QStringLiteral("-af") << countedSoundTimes()
@@ -1229,21 +1232,50 @@ bool kespCStableExportService::convertExportVideo()
     if (!targetWantsMpegAudio())
         args << QStringLiteral("-bsf:a") << QStringLiteral("aac_adtstoasc");
     args << QStringLiteral("-strict") << QStringLiteral("-2");
-    if (!runFfmpeg(args, tempExportFile, QStringLiteral("_errOut_convertExportVideo"), clipMs(input)))
+    if (!runFfmpeg(args, tempExportFile, QStringLiteral("_errOut_convertExportVideo"), framesMs(frames, exportRate)))
         return false;
     return verifyExportVideo(tempExportFile);
 }
 
 bool kespCStableExportService::joinEncodeDeliver(QStringList *list, bool progressRunsOn)
 {
-    if (!mergeVideoSzenes(list))
+    // The pieces are joined as the final encode reads them, by the concat
+    // protocol: a joined copy of every piece and every repetition would
+    // take as much room again as all of them together.
+    logService->createMessage(kespILogService::INFO, QStringLiteral("Szenen werden zusammengefügt."));
+    if (isCanceled() || !list || !joinablePieces(*list))
         return false;
+    qint64 frames = 0;
+    for (const QString &entry : qAsConst(*list))
+        frames += clipFrames.value(entry);
+    QStringList grouped;
+    QString input;
+    if (list->size() >= 2)
+        input = concatInput(*list, &grouped);
+    else if (!list->isEmpty() && !list->first().isEmpty())
+        input = kespCSafePaths::ffmpegInput(list->first());
+    const auto removeGrouped = [&grouped]() {
+        for (const QString &made : qAsConst(grouped))
+            QFile::remove(made);
+    };
+    if (isCanceled()) {
+        removeGrouped();
+        return false;
+    }
     if (progressRunsOn) {
         emit startAutoIncrementation();
         QCoreApplication::processEvents();
     }
-    if (!convertExportVideo())
+    if (input.isEmpty()) {
+        removeGrouped();
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
         return false;
+    }
+    const bool encoded = convertExportVideo(input, frames);
+    removeGrouped();
+    if (!encoded)
+        return false;
+    removePieces(list);
     qDebug() << "PROGRESSCOUNTER:" << progressCounter;
     return copyFinalExportVideo();
 }

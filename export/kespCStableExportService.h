@@ -268,15 +268,24 @@ private:
 
     // Joining, final encode and delivery.
     bool mergeVideoSzenes(QStringList* list);
-    // Joins parts into output in one run that names at most joinBound
-    // files in an argument of bounded length; counts a progress step for
-    // every part after the first.
-    bool joinClips(const QStringList& parts, const QString& output);
+    // Every entry of the list is a piece the concat protocol can name.
+    bool joinablePieces(const QStringList& list);
+    // The concat protocol's input over parts, naming at most joinBound files
+    // in an argument of bounded length (a longer list is first joined byte
+    // by byte into the files it adds to grouped, for the caller to remove);
+    // counts a progress step for every part after the first. Empty when the
+    // grouping failed (logged).
+    QString concatInput(const QStringList& parts, QStringList* grouped);
     static bool appendFile(QFile& out, const QString& path);
-    // Joins list, encodes the result and delivers it to exportVideoFile;
-    // with progressRunsOn the progress bar goes on by itself after the join.
+    // Removes the files of the list (each once) and empties it.
+    void removePieces(QStringList* list);
+    // Encodes the pieces of list, joined as they are read, and delivers the
+    // result to exportVideoFile; with progressRunsOn the progress bar goes
+    // on by itself after the join's steps.
     bool joinEncodeDeliver(QStringList* list, bool progressRunsOn);
-    bool convertExportVideo();
+    // Encodes input (one piece, or the concat protocol over several) of
+    // that many frames into tempExportFile and reads it back.
+    bool convertExportVideo(const QString& input, qint64 frames);
     bool copyFinalExportVideo();
 
     // Project export.

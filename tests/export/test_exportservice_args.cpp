@@ -92,7 +92,8 @@ QString shown(const QStringList &args)
 }
 
 const QStringList MPEG2_VIDEO{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "mpeg2video", "-q:v", "1", "-f", "mpegts"};
-const QStringList MPEG2_AUDIO{"-c:a", "s302m", "-strict", "-2", "-ar", "48000", "-ac", "2", "-pes_payload_size", "0"};
+const QStringList MPEG2_AUDIO{"-c:a",       "s302m", "-strict", "-2", "-sample_fmt", "s16", "-ar", "48000",
+                              "-ac",        "2",     "-pes_payload_size", "0"};
 const QStringList PROBE_SIZES{"-probesize", "100M", "-analyzeduration", "250M"};
 const QStringList FINAL_AUDIO{"-c:a", "aac", "-strict", "-2", "-q:a", "1"};
 const QStringList QUIET{"-loglevel", "error"};
@@ -134,7 +135,6 @@ void TestExportServiceArgs::argumentLists_data()
     QTest::addColumn<qint64>("titleMs");
     QTest::addColumn<int>("factor");
     QTest::addColumn<QStringList>("joined");        // the join's parts, in order
-    QTest::addColumn<QString>("joinResult");
     QTest::addColumn<QStringList>("videoEncoder"); // the final encode's video options
 
     const QString title = QStringLiteral("<work>/<stamp>-titleVideo.ts");
@@ -143,21 +143,21 @@ void TestExportServiceArgs::argumentLists_data()
     QTest::newRow("libx264, high, title, eighth speed first")
         << "libx264" << 0 << 1 << 2 << true << qint64(1000)
         << 8
-        << QStringList{title, raw, slow, raw} << "mergedOutputA.ts"
+        << QStringList{title, raw, slow, raw}
         << QStringList{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "libx264", "-crf", "18"};
     QTest::newRow("libx264, medium, half speed after two repetitions")
         << "libx264" << 4 << 2 << 0 << false << qint64(0)
         << 2
-        << QStringList{raw, raw, raw, slow} << "mergedOutputA.ts"
+        << QStringList{raw, raw, raw, slow}
         << QStringList{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "libx264", "-crf", "22"};
     QTest::newRow("libopenh264, high, quarter speed first")
         << "libopenh264" << 0 << 1 << 1 << true << qint64(0)
         << 4
-        << QStringList{raw, slow, raw} << "mergedOutputB.ts" << QStringList{"-c:v", "libopenh264", "-b:v", "5400k"};
+        << QStringList{raw, slow, raw} << QStringList{"-c:v", "libopenh264", "-b:v", "5400k"};
     QTest::newRow("libopenh264, low, speed index 7 is half speed")
         << "libopenh264" << 8 << 0 << 7 << false << qint64(0)
         << 2
-        << QStringList{raw, slow} << "mergedOutputA.ts" << QStringList{"-c:v", "libopenh264", "-b:v", "3200k"};
+        << QStringList{raw, slow} << QStringList{"-c:v", "libopenh264", "-b:v", "3200k"};
 }
 
 void TestExportServiceArgs::argumentLists()
@@ -170,7 +170,6 @@ void TestExportServiceArgs::argumentLists()
     QFETCH(qint64, titleMs);
     QFETCH(int, factor);
     QFETCH(QStringList, joined);
-    QFETCH(QString, joinResult);
     QFETCH(QStringList, videoEncoder);
 
     const QString tag = QString::number(qHash(QString(QTest::currentDataTag())));
@@ -239,20 +238,18 @@ void TestExportServiceArgs::argumentLists()
         QCOMPARE(shown(runWriting(runs, "<stamp>-titleVideo.ts")), shown(sound));
     }
 
+    // The final encode joins the pieces as it reads them, by the concat
+    // protocol; frames and samples are counted into place at the source's
+    // rate. No joined copy is written before.
     QStringList parts;
     for (const QString &part : joined)
         parts << "file:" + part;
-    const QStringList join{"-probesize", "100M", "-analyzeduration", "250M", "-y", "-i", "concat:" + parts.join('|'), "-c",
-                           "copy", "-f", "mpegts", "-pes_payload_size", "0", "file:<work>/<stamp>-" + joinResult,
-                           "-loglevel", "error"};
-    QCOMPARE(shown(runWriting(runs, "<stamp>-" + joinResult)), shown(join));
-
-    // Frames and samples are counted into place at the source's rate.
-    QStringList encode{"-y", "-i", "file:<work>/<stamp>-" + joinResult, "-vf", "setpts=N*1/25/TB", "-af",
-                       "asetpts=N/SR/TB", "-r", "25/1"};
+    QStringList encode{"-y", "-probesize", "100M", "-analyzeduration", "250M", "-i", "concat:" + parts.join('|'),
+                       "-vf", "setpts=N*1/25/TB", "-af", "asetpts=N/SR/TB", "-r", "25/1"};
     encode << videoEncoder << FINAL_AUDIO << "-bsf:a" << "aac_adtstoasc" << "-strict" << "-2"
            << "file:<work>/encodedExport.mp4" << QUIET;
     QCOMPARE(shown(runWriting(runs, "encodedExport.mp4")), shown(encode));
+    QCOMPARE(runs.size(), 1 + (titleMs > 0 ? 2 : 0) + 1 + 2 + 1);
     QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 
