@@ -212,6 +212,19 @@ inline int kespVideoFrameCount(const QString &video)
     return read.ok() && ok ? frames : -1;
 }
 
+// The samples of a video's sound as a player decodes them one after the
+// other (at 48 kHz); -1 when it cannot be read.
+inline qint64 kespSoundSamples(const QString &video)
+{
+    const kespCProcessResult read =
+        kespRunProcess(kespTestFfmpeg(),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
+                        QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                        QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")},
+                       120000);
+    return read.ok() ? read.standardOutput.size() / 2 : -1;
+}
+
 // The frame rate a video's first picture stream declares ("25/1").
 inline QString kespVideoFrameRate(const QString &video)
 {
