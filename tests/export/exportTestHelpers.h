@@ -2,6 +2,7 @@
 #define EXPORTTESTHELPERS_H
 
 #include "kespCPlaylist.h"
+#include "kespCProbeOutput.h"
 #include "kespCProcess.h"
 #include "kespCPlaylistExportParams.h"
 #include "kespCPlaylistTitle.h"
@@ -194,6 +195,46 @@ inline QList<int> kespFrameNumbers(const QString &video)
         numbers << number;
     }
     return numbers;
+}
+
+// The frames of a video's first picture stream as decoded; -1 when it
+// cannot be read.
+inline int kespVideoFrameCount(const QString &video)
+{
+    const kespCProcessResult read = kespRunProcess(
+        kespTestFfprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-count_frames"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), QStringLiteral("file:") + video},
+        120000);
+    bool ok = false;
+    const int frames = kespCProbeOutput::firstAnswer(read.standardOutput).toInt(&ok);
+    return read.ok() && ok ? frames : -1;
+}
+
+// The samples of a video's sound as a player decodes them one after the
+// other (at 48 kHz); -1 when it cannot be read.
+inline qint64 kespSoundSamples(const QString &video)
+{
+    const kespCProcessResult read =
+        kespRunProcess(kespTestFfmpeg(),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
+                        QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                        QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")},
+                       120000);
+    return read.ok() ? read.standardOutput.size() / 2 : -1;
+}
+
+// The frame rate a video's first picture stream declares ("25/1").
+inline QString kespVideoFrameRate(const QString &video)
+{
+    const kespCProcessResult read = kespRunProcess(
+        kespTestFfprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+         QStringLiteral("default=noprint_wrappers=1:nokey=1"), QStringLiteral("file:") + video},
+        30000);
+    return kespCProbeOutput::firstAnswer(read.standardOutput);
 }
 
 // Frame numbers as runs of one number: (number, how many frames in a row).
