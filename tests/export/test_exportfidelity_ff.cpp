@@ -1,6 +1,7 @@
 // Exports read back as a viewer meets them, from the sources a coach has:
 // MP4 at 25, 30 and 50 frames a second, an AVCHD camcorder file (MTS: a
-// transport stream with AC-3 sound) and a phone clip of variable frame rate.
+// transport stream with AC-3 sound), MOV and AVI camera files and a phone
+// clip of variable frame rate.
 // Every frame of a source shows its number, and its sound is a soft tone
 // with a loud click at every whole second. The result keeps the source's
 // rate, holds each frame of a scene once (f times in a copy at 1/f), and
@@ -51,6 +52,8 @@ QString makeSource(const QString &name, const QString &kind, int rate, double se
     if (kind == QLatin1String("mts"))
         args << QStringLiteral("-c:a") << QStringLiteral("ac3") << QStringLiteral("-f") << QStringLiteral("mpegts")
              << QStringLiteral("-mpegts_m2ts_mode") << QStringLiteral("1");
+    else if (kind == QLatin1String("avi"))
+        args << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
     else
         args << QStringLiteral("-c:a") << QStringLiteral("aac");
     if (kind == QLatin1String("vfr"))
@@ -169,6 +172,7 @@ void TestExportFidelityFf::initTestCase()
         int rate;
     } made[] = {{"mp4 25", "game25.mp4", "mp4", 25}, {"mp4 30", "game30.mp4", "mp4", 30},
                 {"mp4 50", "game50.mp4", "mp4", 50}, {"mts 25", "00001.MTS", "mts", 25},
+                {"mov 25", "camera.mov", "mov", 25}, {"avi 30", "camera.avi", "avi", 30},
                 {"phone 30", "phone.mp4", "vfr", 30}};
     for (const auto &source : made) {
         Source clip;
@@ -205,6 +209,10 @@ void TestExportFidelityFf::trueToTheSource_data()
         << "mts 25" << qint64(2420) << qint64(3820) << 2 << 2 << 0 << false << qint64(1000);
     QTest::newRow("mts, late scene, eighth speed") << "mts 25" << qint64(6820) << qint64(8020) << 1 << 1 << 2 << false
                                                    << qint64(0);
+    QTest::newRow("mov, title, two repetitions") << "mov 25" << qint64(3020) << qint64(4220) << 2 << 0 << 0 << false
+                                                 << qint64(1000);
+    QTest::newRow("avi, half speed first") << "avi 30" << qint64(4015) << qint64(5215) << 1 << 1 << 0 << true
+                                           << qint64(0);
     QTest::newRow("phone, title, quarter speed") << "phone 30" << qint64(2015) << qint64(3215) << 1 << 1 << 1 << false
                                                  << qint64(1000);
     // A scene inside the last frame of the video still shows that frame.
