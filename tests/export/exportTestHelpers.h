@@ -170,26 +170,28 @@ inline QString kespMakeFrameNumberClip(const QString &name, double seconds, bool
     return kespProcessMadeFile(made, out) ? out : QString();
 }
 
-// The number each frame of a video shows (kespMakeFrameNumberClip), in the
-// order the frames are decoded; empty when the video cannot be read.
-inline QList<int> kespFrameNumbers(const QString &video)
+// The number each frame of a video shows (kespMakeFrameNumberClip, or any
+// picture of `bars` bars of one width across), in the order the frames are
+// decoded; empty when the video cannot be read.
+inline QList<int> kespFrameNumbers(const QString &video, int bars = 8)
 {
-    // Eight pixels of a frame scaled to 80x8 stand in the middles of the bars.
+    // A frame scaled to ten pixels a bar and 8 rows: the middles of the bars.
+    const int width = 10 * bars;
     const kespCProcessResult read =
         kespRunProcess(kespTestFfmpeg(),
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
-                        QStringLiteral("-vf"), QStringLiteral("scale=80:8"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("-vf"), QStringLiteral("scale=%1:8").arg(width), QStringLiteral("-pix_fmt"),
                         QStringLiteral("gray"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("pipe:1")},
                        120000);
     QList<int> numbers;
     if (!read.ok())
         return numbers;
     const QByteArray &pixels = read.standardOutput;
-    const int frameBytes = 80 * 8;
+    const int frameBytes = width * 8;
     for (int at = 0; at + frameBytes <= pixels.size(); at += frameBytes) {
         int number = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            if (uchar(pixels.at(at + 4 * 80 + bit * 10 + 5)) > 128)
+        for (int bit = 0; bit < bars; ++bit) {
+            if (uchar(pixels.at(at + 4 * width + bit * 10 + 5)) > 128)
                 number |= 1 << bit;
         }
         numbers << number;

@@ -64,28 +64,6 @@ QString makeSource(const QString &name, const QString &kind, int rate, double se
     return kespProcessMadeFile(made, out) ? out : QString();
 }
 
-// The frame numbers of a video, in decoded order.
-QList<int> frameNumbers(const QString &video)
-{
-    const kespCProcessResult read =
-        kespRunProcess(kespTestFfmpeg(),
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
-                        QStringLiteral("-vf"), QStringLiteral("scale=320:8"), QStringLiteral("-pix_fmt"),
-                        QStringLiteral("gray"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("pipe:1")},
-                       120000);
-    QList<int> numbers;
-    const int frameBytes = 320 * 8;
-    for (int at = 0; read.ok() && at + frameBytes <= read.standardOutput.size(); at += frameBytes) {
-        int number = 0;
-        for (int bit = 0; bit < BARS; ++bit) {
-            if (uchar(read.standardOutput.at(at + 4 * 320 + bit * 32 + 16)) > 128)
-                number |= 1 << bit;
-        }
-        numbers << number;
-    }
-    return numbers;
-}
-
 // The sound as a viewer hears it: every sample in order, mixed to one
 // channel at 48 kHz, as full-scale fractions.
 QVector<float> samples(const QString &video)
@@ -272,7 +250,7 @@ void TestExportFidelityFf::trueToTheSource()
 
     // The picture: the source's rate, every frame in its place.
     QCOMPARE(kespVideoFrameRate(target), QStringLiteral("%1/1").arg(rate));
-    const QList<int> numbers = frameNumbers(target);
+    const QList<int> numbers = kespFrameNumbers(target, BARS);
     QCOMPARE(numbers.size(), at);
     for (const Piece &piece : qAsConst(pieces)) {
         if (piece.times == 0)
