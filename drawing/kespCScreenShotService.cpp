@@ -1,5 +1,7 @@
 #include "kespCScreenShotService.h"
 
+#include "kespCProbeOutput.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -135,14 +137,8 @@ QString kespCScreenShotService::probedColourFilter(const QString& input) const
     // The bound holds for the whole grab; the probe may take a quarter.
     const kespCProcessResult result =
         kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4, waitingChannels());
-    QHash<QString, QString> values;
-    if (result.ok()) {
-        for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-        }
-    }
+    const QHash<QString, QString> values =
+        result.ok() ? kespCProbeOutput::firstValues(result.standardOutput) : QHash<QString, QString>();
     if (values.value(QStringLiteral("pix_fmt")).isEmpty()) {
         kespCLogService log;
         log.createMessage(kespILogService::WARNING,

@@ -115,6 +115,9 @@ void kespCmpvVideoWidget::initTacticControlBar()
         return;
     m_tacticBar = new kespCTacticControlBar(this);
     m_tacticBar->hide();
+    // The bar slides in over the board's left edge; the board leaves it room.
+    if (m_tacticBoard)
+        m_tacticBoard->setControlBar(m_tacticBar);
 }
 
 int kespCmpvVideoWidget::currentPage() const

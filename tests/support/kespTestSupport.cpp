@@ -62,8 +62,9 @@ QString kespIsolateTestEnvironment()
     return testRoot;
 }
 
-bool kespUsePrivateDisplay()
+bool kespUsePrivateDisplay(const QSize& screen)
 {
+    const QByteArray geometry = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
     int fds[2];
     if (::pipe(fds) != 0)
         return false;
@@ -86,7 +87,7 @@ bool kespUsePrivateDisplay()
         ::dup2(devnull, 2);
         // Xvfb picks a free display itself and writes its number to the pipe.
         const QByteArray fd = QByteArray::number(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }

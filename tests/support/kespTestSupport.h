@@ -18,12 +18,13 @@
 // Call before any QApplication exists (KESP_TEST_MAIN does). Returns the folder.
 QString kespIsolateTestEnvironment();
 
-// Starts an X server of the test's own (Xvfb, 1920 x 1080) and points DISPLAY
-// at it, for tests that need the keyboard focus: on the display that the
-// whole suite shares, windows of tests running at the same time take it
-// away. The server ends with the process. Call before any QApplication
-// exists. False when no server could be started (DISPLAY is left alone).
-bool kespUsePrivateDisplay();
+// Starts an X server of the test's own (Xvfb, one screen of the given size)
+// and points DISPLAY at it, for tests that need the keyboard focus: on the
+// display that the whole suite shares, windows of tests running at the same
+// time take it away. The server ends with the process. Call before any
+// QApplication exists. False when no server could be started (DISPLAY is
+// left alone).
+bool kespUsePrivateDisplay(const QSize& screen = QSize(1920, 1080));
 
 // The folder kespIsolateTestEnvironment made (empty before).
 QString kespTestRoot();
