@@ -34,6 +34,14 @@ QString scaleMatrix(const QString& colorSpace)
     };
     return matrices.value(colorSpace);
 }
+// The user waits for the still with the window up: a close of the window
+// ends the program meanwhile instead of waiting for the grab.
+kespCProcessChannels waitingChannels()
+{
+    kespCProcessChannels channels;
+    channels.serveWindowSystem = true;
+    return channels;
+}
 } // namespace
 
 kespCScreenShotService::kespCScreenShotService(QString folder, kespIVideo* video, qint64 time)
@@ -127,7 +135,8 @@ QString kespCScreenShotService::probedColourFilter(const QString& input) const
                                 QStringLiteral("stream=width,height,pix_fmt,color_space,color_range"),
                                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), input};
     // The bound holds for the whole grab; the probe may take a quarter.
-    const kespCProcessResult result = kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4);
+    const kespCProcessResult result =
+        kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4, waitingChannels());
     const QHash<QString, QString> values =
         result.ok() ? kespCProbeOutput::firstValues(result.standardOutput) : QHash<QString, QString>();
     if (values.value(QStringLiteral("pix_fmt")).isEmpty()) {
@@ -204,7 +213,7 @@ bool kespCScreenShotService::captureScreenShot()
                                 QStringLiteral("-update"), QStringLiteral("1"),
                                 m_outputFile};
     const int left = m_timeoutMs < 0 ? -1 : int(qMax<qint64>(1, m_timeoutMs - clock.elapsed()));
-    const kespCProcessResult result = kespRunProcess(m_program, arguments, left);
+    const kespCProcessResult result = kespRunProcess(m_program, arguments, left, waitingChannels());
     if (kespProcessMadeFile(result, m_outputFile)) {
         emit finishedSignal();
         return true;
