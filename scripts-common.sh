@@ -1,8 +1,8 @@
 # Shared by run.sh and test.sh: installs the Debian packages that are missing
 # and builds the project into build/ (run.sh only the program, test.sh all).
-KESP_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev
+KESP_PACKAGES="cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev libxcb1-dev
  libmpv-dev ffmpeg xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl1 dbus-daemon dbus-x11
- fonts-dejavu-core fonts-inconsolata fonts-liberation fontconfig librsvg2-bin qttranslations5-l10n"
+ fonts-dejavu-core fonts-inconsolata fonts-liberation fontconfig librsvg2-bin qttranslations5-l10n openbox wmctrl"
 
 kesp_install_missing() {
   local missing=""

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -56,16 +55,11 @@ QString fcMatch(const QString& family)
     const QString fcMatchProgram = QStandardPaths::findExecutable(QStringLiteral("fc-match"));
     if (fcMatchProgram.isEmpty())
         return QString();
-    QProcess p;
-    p.start(fcMatchProgram, {QStringLiteral("-f"), QStringLiteral("%{file}"), family});
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
+    const kespCProcessResult result =
+        kespRunProcess(fcMatchProgram, {QStringLiteral("-f"), QStringLiteral("%{file}"), family}, 5000);
+    if (!result.ok())
         return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    const QString file = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const QString file = QString::fromUtf8(result.standardOutput).trimmed();
     return isUsableFile(file) ? file : QString();
 }
 
@@ -127,14 +121,10 @@ bool kespCToolResolver::isGplBuild()
     bool gpl = isUsableFile(besideExecutable(FFMPEG_GPL_EXE));
     const QString program = ffmpeg();
     if (!gpl && !program.isEmpty()) {
-        QProcess p;
-        p.start(program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
-        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            gpl = p.readAllStandardOutput().contains(" libx264 ");
-        else {
-            p.kill();
-            p.waitForFinished(1000);
-        }
+        const kespCProcessResult result =
+            kespRunProcess(program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, 10000);
+        if (result.ok())
+            gpl = result.standardOutput.contains(" libx264 ");
     }
     QMutexLocker lock(&cacheMutex);
     cachedGpl = gpl ? 1 : 0;

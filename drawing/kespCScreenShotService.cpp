@@ -1,5 +1,7 @@
 #include "kespCScreenShotService.h"
 
+#include "kespCProbeOutput.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -63,6 +65,14 @@ QString scaleMatrix(const QString& colorSpace)
         {QStringLiteral("bt2020c"), QStringLiteral("bt2020")},
     };
     return matrices.value(colorSpace);
+}
+// The user waits for the still with the window up: a close of the window
+// ends the program meanwhile instead of waiting for the grab.
+kespCProcessChannels waitingChannels()
+{
+    kespCProcessChannels channels;
+    channels.serveWindowSystem = true;
+    return channels;
 }
 } // namespace
 
@@ -158,15 +168,10 @@ QString kespCScreenShotService::probedColourFilter(const QString& input, SeekFac
                                                "r_frame_rate:format=format_name,start_time"),
                                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), input};
     // The bound holds for the whole grab; the probe may take a quarter.
-    const kespCProcessResult result = kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4);
-    QHash<QString, QString> values;
-    if (result.ok()) {
-        for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-        }
-    }
+    const kespCProcessResult result =
+        kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4, waitingChannels());
+    const QHash<QString, QString> values =
+        result.ok() ? kespCProbeOutput::firstValues(result.standardOutput) : QHash<QString, QString>();
     if (values.value(QStringLiteral("pix_fmt")).isEmpty()) {
         kespCLogService log;
         log.createMessage(kespILogService::WARNING,
@@ -268,7 +273,7 @@ bool kespCScreenShotService::captureScreenShot()
                              // reads "%d" in a video's name as a number pattern.
                              QStringLiteral("-update"),  QStringLiteral("1"),     m_outputFile};
     const int left = m_timeoutMs < 0 ? -1 : int(qMax<qint64>(1, m_timeoutMs - clock.elapsed()));
-    const kespCProcessResult result = kespRunProcess(m_program, arguments, left);
+    const kespCProcessResult result = kespRunProcess(m_program, arguments, left, waitingChannels());
     if (kespProcessMadeFile(result, m_outputFile)) {
         emit finishedSignal();
         return true;

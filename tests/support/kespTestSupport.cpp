@@ -5,6 +5,7 @@
 #include "kespIPathConfig.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -365,4 +367,32 @@ QString kespShotPath(const QString& name)
         dir = QDir::currentPath() + QStringLiteral("/shots");
     QDir().mkpath(dir);
     return dir + QStringLiteral("/") + name + QStringLiteral(".png");
+}
+
+static qint64 threadCpuNs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double kespSlowdown()
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 start = threadCpuNs();
+    volatile quint64 sink = 0;
+    while (threadCpuNs() - start < 100000000) {
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + quint64(i);
+    }
+    return qMax(1.0, double(wall.nsecsElapsed()) / double(threadCpuNs() - start));
+}
+
+bool kespProcessAlive(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    return !status.readAll().contains("State:\tZ");
 }

@@ -114,6 +114,16 @@ QString kespShotPath(const QString& name);
 // The value after the first occurrence of option in args ("" when absent).
 QString kespOptionValue(const QStringList& args, const QString& option);
 
+// How much longer than its own CPU time a busy thread takes now: 1 on an
+// idle machine, about the number of runnable threads per core on a loaded
+// one. The time bounds a user relies on are those of an idle machine,
+// stretched by this.
+double kespSlowdown();
+
+// The process is still there: neither gone nor a zombie waiting to be
+// reaped.
+bool kespProcessAlive(qint64 pid);
+
 // Main function for a QtTest object: isolates paths, then runs the tests in
 // a QApplication (widgets available; the platform comes from the label).
 #define KESP_TEST_MAIN(TestObject)                 \
