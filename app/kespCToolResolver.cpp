@@ -4,12 +4,14 @@
 #include "kespIConstants.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,7 +21,7 @@ QString cachedFfprobe;
 QString cachedRegularFont;
 QString cachedMonoFont;
 int cachedGpl = -1;
-QHash<QString, int> cachedEncoders; // by program file and its time of change
+QHash<QString, int> cachedEncoders; // by fileIdentity()
 
 QString besideExecutable(const QString& relative)
 {
@@ -30,6 +32,22 @@ bool isUsableFile(const QString& path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+// The path and what tells this file from one that replaced it there: a new
+// file (renamed over the old one, as installers do) has another inode even
+// with the old size and time, a file rewritten in place another size or time.
+QString fileIdentity(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return path + QStringLiteral("|%1:%2|%3|%4.%5")
+                      .arg(qulonglong(st.st_dev))
+                      .arg(qulonglong(st.st_ino))
+                      .arg(qlonglong(st.st_size))
+                      .arg(qlonglong(st.st_mtim.tv_sec))
+                      .arg(qlonglong(st.st_mtim.tv_nsec));
 }
 
 QString fcMatch(const QString& family)
@@ -184,9 +202,9 @@ kespCToolResolver::H264Encoder kespCToolResolver::h264Encoder(const QString& pro
     const QFileInfo file(program);
     if (program.isEmpty() || !file.isFile() || !file.isExecutable())
         return H264EncoderUnknown;
-    const QString key = file.absoluteFilePath() + QLatin1Char('|')
-                        + QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
-                        + QString::number(file.size());
+    const QString key = fileIdentity(file.absoluteFilePath());
+    if (key.isEmpty())
+        return H264EncoderUnknown;
     {
         QMutexLocker lock(&cacheMutex);
         const auto known = cachedEncoders.constFind(key);

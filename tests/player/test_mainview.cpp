@@ -972,7 +972,11 @@ void TestMainView::exportCancelledWhileRunning()
                                  && (texts(visibleProgress()).contains(failed) || texts(visibleProgress()).contains(made)),
                              30000);
     useFfmpegScript(QString(), QByteArray());
-    QVERIFY(texts(visibleProgress()).contains(failed));
+    // The page says why below its two lines.
+    QVERIFY2(texts(visibleProgress())
+                 .contains(QStringLiteral("Export abgebrochen oder\nFehler beim Erstellen des Exportvideos.\n"
+                                          "Der Export wurde abgebrochen.")),
+             qPrintable(texts(visibleProgress())));
     QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4")));
     QTest::keyClick(visibleProgress(), Qt::Key_Escape);
     QTRY_COMPARE(m_view->runningExports(), 0);
