@@ -185,6 +185,7 @@ void TestExportFidelityFf::trueToTheSource_data()
     // the time, not to the key frame before it.
     QTest::newRow("mts, title, two of each, half speed")
         << "mts 25" << qint64(2420) << qint64(3820) << 2 << 2 << 0 << false << qint64(1000);
+    QTest::newRow("mts, from its start") << "mts 25" << qint64(10) << qint64(1210) << 1 << 0 << 0 << false << qint64(0);
     QTest::newRow("mts, late scene, eighth speed") << "mts 25" << qint64(6820) << qint64(8020) << 1 << 1 << 2 << false
                                                    << qint64(0);
     QTest::newRow("mov, title, two repetitions") << "mov 25" << qint64(3020) << qint64(4220) << 2 << 0 << 0 << false
