@@ -5,5 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts-common.sh
 kesp_install_missing
-kesp_build
+# Only what the program needs: checking all the tests' targets as well would
+# cost seconds before every start.
+kesp_build kespOrbel
 exec ./build/kespOrbel "$@"

@@ -16,6 +16,8 @@ namespace {
 const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // [0] is read on the GUI thread, [1] is written by the handler.
 int signalSockets[2] = {-1, -1};
+bool handlersInstalled = false;
+bool objectMade = false;
 
 extern "C" void onEndSignal(int signalNumber)
 {
@@ -45,19 +47,18 @@ void restoreDefaults()
 }
 }
 
-kespCEndSignals::kespCEndSignals(QObject* parent)
-    : QObject(parent)
+bool kespCEndSignals::installHandlers()
 {
-    kespCLogService log;
-    if (signalSockets[0] >= 0) {
-        log.createMessage(kespILogService::WARNING, QStringLiteral("Signale werden schon abgefangen"));
-        return;
-    }
+    if (handlersInstalled)
+        return true;
     // Close-on-exec: an ffmpeg child must not hold the program's end open.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        const int error = errno;
+        signalSockets[0] = signalSockets[1] = -1;
+        kespCLogService log;
         log.createMessage(kespILogService::WARNING,
-                          QStringLiteral("Signale können nicht abgefangen werden: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        return;
+                          QStringLiteral("Signale können nicht abgefangen werden: ") + QString::fromLocal8Bit(std::strerror(error)));
+        return false;
     }
     for (int fd : signalSockets)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -70,10 +71,26 @@ kespCEndSignals::kespCEndSignals(QObject* parent)
         if (::sigaction(signalNumber, &action, nullptr) != 0) {
             restoreDefaults();
             closeSockets();
+            kespCLogService log;
             log.createMessage(kespILogService::WARNING, QStringLiteral("Signal %1 kann nicht abgefangen werden").arg(signalNumber));
-            return;
+            return false;
         }
     }
+    handlersInstalled = true;
+    return true;
+}
+
+kespCEndSignals::kespCEndSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (objectMade) {
+        kespCLogService log;
+        log.createMessage(kespILogService::WARNING, QStringLiteral("Signale werden schon abgefangen"));
+        return;
+    }
+    if (!installHandlers())
+        return;
+    objectMade = true;
     m_notifier = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &kespCEndSignals::readSignals);
 }
@@ -86,10 +103,14 @@ kespCEndSignals::~kespCEndSignals()
     delete m_notifier;
     m_notifier = nullptr;
     closeSockets();
+    handlersInstalled = false;
+    objectMade = false;
 }
 
 void kespCEndSignals::readSignals()
 {
+    if (signalSockets[0] < 0)
+        return;
     unsigned char bytes[16];
     for (;;) {
         const ssize_t got = ::read(signalSockets[0], bytes, sizeof bytes);

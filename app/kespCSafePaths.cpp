@@ -4,8 +4,84 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
+
+#include "kespCProcess.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// What is being delivered and what was delivered but not announced, and
+// whether the program ends; one lock for all, held only for the steps that
+// make or name files, never for a copy.
+QMutex deliveryLock;
+bool deliveriesEnded = false;
+// Read between the blocks of a copy without the lock.
+std::atomic<bool> deliveriesEnding{false};
+QSet<QString> partialCopies;
+QSet<QString> unannounced;
+
+const qint64 COPY_BLOCK = 1 << 20;
+
+// A hidden file of our own beside the target, open for writing; -1 when
+// none could be made or the program ends. Called with the lock held.
+int makePartialCopy(const QString& target, QString* partialName)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[QRandomGenerator::global()->bounded(62)]);
+        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial-") + suffix;
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *partialName = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// The source into fd, block by block; false when a block fails or the
+// program ends meanwhile. The data is on the disk when it returns true.
+bool copyInto(const QString& source, int fd)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(int(COPY_BLOCK), Qt::Uninitialized);
+    for (;;) {
+        if (deliveriesEnding.load() || kespChildProcessesStopped())
+            return false;
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return in.atEnd() && ::fsync(fd) == 0;
+        for (qint64 done = 0; done < got;) {
+            const ssize_t put = ::write(fd, block.constData() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+    }
+}
+
+}
 
 QString kespCSafePaths::toLocalPath(const QString& text)
 {
@@ -66,21 +142,108 @@ QString kespCSafePaths::deliverCopy(const QString& finishedFile, const QString& 
         target = wanted.absolutePath() + QLatin1Char('/') + name.left(dot < 0 ? name.size() : dot) + QLatin1Char('-')
                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddThhmmss")) + suffix;
     }
-    // QFile::copy never replaces a file; one that appears between the choice
-    // of the name and the copy only moves us on to the next free name.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString candidate = QDir::toNativeSeparators(freeFileName(target));
-        if (QFile::copy(finishedFile, candidate)) {
-            if (QFileInfo(candidate).size() != finished.size()) {
-                QFile::remove(candidate);
-                return QString();
-            }
-            return candidate;
-        }
-        if (!QFileInfo::exists(candidate))
+
+    QString partial;
+    int fd = -1;
+    {
+        QMutexLocker lock(&deliveryLock);
+        if (deliveriesEnded)
             return QString();
+        fd = makePartialCopy(target, &partial);
+        if (fd < 0)
+            return QString();
+        partialCopies.insert(partial);
     }
+    bool whole = copyInto(finishedFile, fd);
+    whole = ::close(fd) == 0 && whole;
+    whole = whole && QFileInfo(partial).size() == finished.size();
+
+    QMutexLocker lock(&deliveryLock);
+    partialCopies.remove(partial);
+    // The end of the program took the hidden file already.
+    if (!whole || deliveriesEnded) {
+        ::unlink(QFile::encodeName(partial).constData());
+        return QString();
+    }
+    // A name taken between the choice and the rename only moves us on to
+    // the next free one.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString candidate = freeFileName(target);
+        bool taken = false;
+        if (renameWithoutReplacing(partial, candidate, &taken)) {
+            unannounced.insert(candidate);
+            return QDir::toNativeSeparators(candidate);
+        }
+        if (!taken)
+            break;
+    }
+    ::unlink(QFile::encodeName(partial).constData());
     return QString();
+}
+
+bool kespCSafePaths::renameWithoutReplacing(const QString& from, const QString& to, bool* taken)
+{
+    if (taken)
+        *taken = false;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const auto failed = [taken](bool nameTaken) {
+        if (taken)
+            *taken = nameTaken;
+        return false;
+    };
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return failed(true);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return failed(false);
+    // A file system without that rename: a second link, which fails on a
+    // taken name as well, and the first name goes.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return failed(true);
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
+        return failed(false);
+    // Nor links (FAT): the name is taken as an empty file of our own first,
+    // which the rename then replaces in one step.
+    const int reserved = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reserved < 0)
+        return failed(errno == EEXIST);
+    ::close(reserved);
+    if (::rename(source.constData(), target.constData()) == 0)
+        return true;
+    ::unlink(target.constData());
+    return failed(false);
+}
+
+bool kespCSafePaths::announceDelivery(const QString& deliveredFile)
+{
+    QMutexLocker lock(&deliveryLock);
+    if (deliveriesEnded)
+        return false;
+    unannounced.remove(QDir::fromNativeSeparators(deliveredFile));
+    return true;
+}
+
+QStringList kespCSafePaths::endDeliveries()
+{
+    QMutexLocker lock(&deliveryLock);
+    deliveriesEnded = true;
+    deliveriesEnding.store(true);
+    for (const QString& partial : qAsConst(partialCopies))
+        ::unlink(QFile::encodeName(partial).constData());
+    QStringList removed;
+    for (const QString& file : qAsConst(unannounced)) {
+        if (::unlink(QFile::encodeName(file).constData()) == 0)
+            removed << file;
+    }
+    unannounced.clear();
+    removed.sort();
+    return removed;
 }
 
 QString kespCSafePaths::escapeFilterPath(const QString& path)

@@ -24,8 +24,25 @@ public:
     // Copies a finished file to where the user wanted it without ever
     // replacing a file: a taken name gets "-<yyyyMMddThhmmss>" after its first
     // stem, then freeFileName's counter. Returns the path written, or empty
-    // when no complete copy could be made (a partial copy is removed).
+    // when no complete copy could be made.
+    // All or nothing: the copy is written under a hidden name in the target
+    // folder (".<name>.partial-XXXXXX") and takes its final name only when
+    // it is whole, in one step that fails rather than replace a file. Once
+    // the program ends (endDeliveries) no copy is finished any more.
     static QString deliverCopy(const QString& finishedFile, const QString& wantedTarget);
+    // Gives a file a new name that must not exist, in one step that fails
+    // rather than replace a file, also one made a moment ago (taken is then
+    // set). Falls back to a second link, or to taking the name as an empty
+    // file first, where the file system has no such rename.
+    static bool renameWithoutReplacing(const QString& from, const QString& to, bool* taken = nullptr);
+    // The user has been told that the delivered file was made: the end of
+    // the program leaves it. False when the end had begun and took it back.
+    static bool announceDelivery(const QString& deliveredFile);
+    // The program ends: copies under way stop and their hidden files go, no
+    // copy takes its final name any more, and a delivered file that was not
+    // announced is removed, as its export never reported it was made.
+    // Returns the removed delivered files. Safe to call more than once.
+    static QStringList endDeliveries();
 
     // Escapes a value for an ffmpeg filter-graph option, one level for the
     // option value and one for the graph, so that every character (white

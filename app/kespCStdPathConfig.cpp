@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -25,6 +26,41 @@ bool isOwnFolderOrAbsent(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return errno == ENOENT;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Folders in which a live process has a file open or works: a child of a
+// run that was killed may outlive it for a moment (or for good, were it
+// not ended with its parent), and its folder must not go under it.
+QSet<QString> foldersInUse(const QStringList& folders)
+{
+    QSet<QString> used;
+    if (folders.isEmpty())
+        return used;
+    const auto within = [&folders](const QString& target) -> QString {
+        for (const QString& folder : folders) {
+            if (target == folder || target.startsWith(folder + QLatin1Char('/')))
+                return folder;
+        }
+        return QString();
+    };
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : processes) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number || pid.toInt() == int(::getpid()))
+            continue;
+        const QString base = QStringLiteral("/proc/") + pid;
+        QStringList links{base + QStringLiteral("/cwd")};
+        const QString fdFolder = base + QStringLiteral("/fd");
+        for (const QString& fd : QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            links << fdFolder + QLatin1Char('/') + fd;
+        for (const QString& link : qAsConst(links)) {
+            const QString folder = within(QFile::symLinkTarget(link));
+            if (!folder.isEmpty())
+                used.insert(folder);
+        }
+    }
+    return used;
 }
 
 bool isOwnFolder(const QString& path)
@@ -148,11 +184,17 @@ QStringList kespCStdTempFolderConfig::removeLeftRunFolders(const QString& workFo
         return removed;
     const QStringList names = QDir(workFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                                                          QDir::Name);
+    QStringList candidates;
     for (const QString& name : names) {
         const QString path = workFolder + QLatin1Char('/') + name;
+        if (runFolder.match(name).hasMatch() && isOwnFolder(path))
+            candidates << QFileInfo(path).canonicalFilePath();
+    }
+    const QSet<QString> inUse = foldersInUse(candidates);
+    for (const QString& path : qAsConst(candidates)) {
         // removeRecursively() removes links inside without following them.
-        if (runFolder.match(name).hasMatch() && isOwnFolder(path) && QDir(path).removeRecursively())
-            removed << name;
+        if (!inUse.contains(path) && QDir(path).removeRecursively())
+            removed << QFileInfo(path).fileName();
     }
     return removed;
 }

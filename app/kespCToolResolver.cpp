@@ -4,13 +4,14 @@
 #include "kespIConstants.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,7 +21,7 @@ QString cachedFfprobe;
 QString cachedRegularFont;
 QString cachedMonoFont;
 int cachedGpl = -1;
-QHash<QString, int> cachedEncoders; // by program file and its time of change
+QHash<QString, int> cachedEncoders; // by fileIdentity()
 
 QString besideExecutable(const QString& relative)
 {
@@ -33,21 +34,32 @@ bool isUsableFile(const QString& path)
     return !path.isEmpty() && info.exists() && info.isFile();
 }
 
+// The path and what tells this file from one that replaced it there: a new
+// file (renamed over the old one, as installers do) has another inode even
+// with the old size and time, a file rewritten in place another size or time.
+QString fileIdentity(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return path + QStringLiteral("|%1:%2|%3|%4.%5")
+                      .arg(qulonglong(st.st_dev))
+                      .arg(qulonglong(st.st_ino))
+                      .arg(qlonglong(st.st_size))
+                      .arg(qlonglong(st.st_mtim.tv_sec))
+                      .arg(qlonglong(st.st_mtim.tv_nsec));
+}
+
 QString fcMatch(const QString& family)
 {
     const QString fcMatchProgram = QStandardPaths::findExecutable(QStringLiteral("fc-match"));
     if (fcMatchProgram.isEmpty())
         return QString();
-    QProcess p;
-    p.start(fcMatchProgram, {QStringLiteral("-f"), QStringLiteral("%{file}"), family});
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
+    const kespCProcessResult result =
+        kespRunProcess(fcMatchProgram, {QStringLiteral("-f"), QStringLiteral("%{file}"), family}, 5000);
+    if (!result.ok())
         return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    const QString file = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const QString file = QString::fromUtf8(result.standardOutput).trimmed();
     return isUsableFile(file) ? file : QString();
 }
 
@@ -109,14 +121,10 @@ bool kespCToolResolver::isGplBuild()
     bool gpl = isUsableFile(besideExecutable(FFMPEG_GPL_EXE));
     const QString program = ffmpeg();
     if (!gpl && !program.isEmpty()) {
-        QProcess p;
-        p.start(program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
-        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            gpl = p.readAllStandardOutput().contains(" libx264 ");
-        else {
-            p.kill();
-            p.waitForFinished(1000);
-        }
+        const kespCProcessResult result =
+            kespRunProcess(program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, 10000);
+        if (result.ok())
+            gpl = result.standardOutput.contains(" libx264 ");
     }
     QMutexLocker lock(&cacheMutex);
     cachedGpl = gpl ? 1 : 0;
@@ -194,9 +202,9 @@ kespCToolResolver::H264Encoder kespCToolResolver::h264Encoder(const QString& pro
     const QFileInfo file(program);
     if (program.isEmpty() || !file.isFile() || !file.isExecutable())
         return H264EncoderUnknown;
-    const QString key = file.absoluteFilePath() + QLatin1Char('|')
-                        + QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
-                        + QString::number(file.size());
+    const QString key = fileIdentity(file.absoluteFilePath());
+    if (key.isEmpty())
+        return H264EncoderUnknown;
     {
         QMutexLocker lock(&cacheMutex);
         const auto known = cachedEncoders.constFind(key);

@@ -62,7 +62,8 @@ public:
     // animation renders ("animation-XXXXXX") make in the work folder, with
     // what is in them; everything else there stays. Only for a process that
     // knows no other run can be using them (it holds the single-instance
-    // guard). Returns the names removed.
+    // guard); a folder in which a live process still has a file open or
+    // works stays all the same. Returns the names removed.
     static QStringList removeLeftRunFolders(const QString& workFolder);
 };
 

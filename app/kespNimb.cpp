@@ -33,6 +33,9 @@
 #include <QtEndian>
 
 #include <clocale>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 namespace {
 int startupPumpMs = 500;
@@ -41,6 +44,28 @@ bool soleInstance = false;
 // A path is short; anything longer is not from our second start.
 const int handOverLimit = 64 * 1024;
 const int handOverHeader = 4;
+
+// The atoms of a close request on the X display Qt uses; the numbers are
+// the server's, so a connection of our own asks for them.
+bool internCloseAtoms(quint32* protocols, quint32* deleteWindow)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    bool ok = !xcb_connection_has_error(connection);
+    if (ok) {
+        const xcb_intern_atom_cookie_t cookies[2] = {xcb_intern_atom(connection, 0, 12, "WM_PROTOCOLS"),
+                                                     xcb_intern_atom(connection, 0, 16, "WM_DELETE_WINDOW")};
+        quint32* atoms[2] = {protocols, deleteWindow};
+        for (int i = 0; i < 2; ++i) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+            ok = ok && reply && reply->atom != XCB_ATOM_NONE;
+            *atoms[i] = reply ? reply->atom : 0;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return ok;
+}
 
 // The file choosers are children of our dialogs and would take over their
 // style sheets (dark blue text on a transparent, so black, window; button
@@ -97,8 +122,9 @@ kespNimb::kespNimb(int& argc, char** argv)
     // refuses to create a context unless numbers use the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
-    // From here a logout or Ctrl+C ends the program tidily; during start-up
-    // it only cuts start-up short.
+    // main() installed the handlers; from here on their signals reach the
+    // event loop, also one that came before: during start-up it cuts
+    // start-up short.
     m_endSignals = new kespCEndSignals(this);
     connect(m_endSignals, &kespCEndSignals::endRequested, this, &kespNimb::endBySignal);
 
@@ -110,6 +136,15 @@ kespNimb::kespNimb(int& argc, char** argv)
     // Sees every object's events: file choosers get their readable look, and
     // the main window's close ends the program.
     installEventFilter(this);
+    if (platformName() == QLatin1String("xcb")) {
+        if (internCloseAtoms(&m_wmProtocols, &m_wmDeleteWindow)) {
+            installNativeEventFilter(this);
+        } else {
+            kespCLogService log;
+            log.createMessage(kespILogService::WARNING,
+                              QStringLiteral("Schließen des Fensters bei offenem Dialog nicht möglich"));
+        }
+    }
 
     // Before the pump, so that a file a second start sends meanwhile waits
     // as a file-open event would.
@@ -206,6 +241,45 @@ void kespNimb::endBySignal(int signalNumber)
     endProgram();
 }
 
+void kespNimb::requestEnd()
+{
+    if (m_ending || m_endRequested)
+        return;
+    m_endRequested = true;
+    kespCLogService log;
+    log.createMessage(kespILogService::INFO, QStringLiteral("Fenster geschlossen: Programm wird beendet"));
+    // A child run that holds the GUI thread (a frame grab) ends now; a
+    // timer, which such a wait does not serve (a posted call it would), does
+    // the rest once the run has returned.
+    kespStopChildProcesses();
+    auto* later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        later->deleteLater();
+        if (!m_ending)
+            endProgram();
+    });
+    later->start(0);
+}
+
+bool kespNimb::nativeEventFilter(const QByteArray& eventType, void* message, long* result)
+{
+    Q_UNUSED(result)
+    if (eventType != "xcb_generic_event_t" || !message || !m_mainWindow || !m_wmDeleteWindow)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+    if (request->format != 32 || request->type != m_wmProtocols || request->data.data32[0] != m_wmDeleteWindow)
+        return false;
+    const WId window = m_mainWindow->internalWinId();
+    if (!window || request->window != window)
+        return false;
+    requestEnd();
+    return true;
+}
+
 void kespNimb::endProgram()
 {
     m_ending = true;
@@ -257,6 +331,19 @@ void kespNimb::closeDown()
     delete m_mainWindow;
     m_mainWindow = nullptr;
     m_mainVideoView = nullptr;
+    // An export that has not said it is made never will: it leaves nothing,
+    // also one that did not end in time and was still copying.
+    endDeliveries();
+}
+
+void kespNimb::endDeliveries()
+{
+    const QStringList removed = kespCSafePaths::endDeliveries();
+    if (removed.isEmpty())
+        return;
+    kespCLogService log;
+    log.createMessage(kespILogService::INFO, QStringLiteral("Nicht gemeldetes Exportvideo beim Programmende entfernt: ")
+                                                 + removed.join(QStringLiteral(", ")));
 }
 
 bool kespNimb::event(QEvent* e)

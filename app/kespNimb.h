@@ -1,6 +1,7 @@
 #ifndef KESPNIMB_H
 #define KESPNIMB_H
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QString>
 
@@ -17,7 +18,7 @@ class kespCEasyVideoWidget;
 
 // The application object: brings the application up in its constructor and
 // afterwards hands videos that the desktop asks it to open to the main view.
-class kespNimb : public QApplication
+class kespNimb : public QApplication, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
@@ -26,6 +27,12 @@ public:
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // The window manager's close request of the main window (its close
+    // button, Alt+F4), taken before Qt would drop it: Qt ignores it while a
+    // modal window (an export's progress or outcome, a message box, a
+    // dialog) blocks the main window, and cannot see it while a frame grab
+    // holds the GUI thread.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 
     // After the event loop: tears down the main window with the view and
     // the player (a running export is cancelled, its child killed), and
@@ -37,6 +44,10 @@ public:
     // Ends the program as closing its window does: every window closes (a
     // running export's progress window cancels it) and the event loop ends.
     void endProgram();
+    // The main window was asked to close: the children stop at once, and
+    // the rest of the end follows once the event loop runs again (a frame
+    // grab may still be winding down).
+    void requestEnd();
 
     // main() says so when this process holds the single-instance guard:
     // only then may start-up remove the work folders of earlier runs.
@@ -94,6 +105,8 @@ private slots:
 
 private:
     void endBySignal(int signalNumber);
+    // No export is delivered any more; what was not announced goes.
+    void endDeliveries();
     // Removes the export and animation work folders that earlier runs left.
     void removeLeftWorkFolders();
     // A second start named a file that is not a video we open.
@@ -115,6 +128,10 @@ private:
     QLocalServer* m_localServer = nullptr;
     kespCEndSignals* m_endSignals = nullptr;
     bool m_ending = false;
+    bool m_endRequested = false;
+    // The X atoms of a window manager's close request (0 without X).
+    quint32 m_wmProtocols = 0;
+    quint32 m_wmDeleteWindow = 0;
 };
 
 #endif // KESPNIMB_H

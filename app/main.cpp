@@ -1,3 +1,4 @@
+#include "kespCEndSignals.h"
 #include "kespCFileNameCodec.h"
 #include "kespCSingleApplication.h"
 #include "kespCmpvCore.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything else: a logout or Ctrl+C from the first moment on
+    // ends the program with status 0 instead of killing it.
+    kespCEndSignals::installHandlers();
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     // UTF-8 that keeps the bytes of names that are not valid UTF-8.

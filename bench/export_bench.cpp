@@ -131,30 +131,30 @@ bool runService(const QString& clip, const QString& target)
     return exportPlaylist(*scene.playlist, target);
 }
 // The same pieces in one graph: the title card (drawn at the frame size,
-// 30 fps like the service's), the scene three times, the scene at half
-// speed with silence, all joined and encoded once with the service's final
-// settings (libx264 CRF 18, AAC -q:a 1); the service's result runs at the
-// title's 30 fps, so this one does too.
+// at the clip's 25 fps like the service's), the scene three times, the
+// scene at half speed (each frame twice) with silence, all joined and
+// encoded once with the service's final settings (libx264 CRF 18, AAC
+// -q:a 1) at the clip's rate, as the service's result runs.
 bool runSingle(const QString& clip, const QString& textFile, const QString& target)
 {
     const QString scene = kespCSafePaths::ffmpegInput(clip);
     const QString start = kespCStableExportService::toTimeArgument(SCENE_START);
     const QString length = kespCStableExportService::toTimeArgument(SCENE_END - SCENE_START);
     QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                     "color=c=black:s=1920x1080:r=30:d=3"};
+                     "color=c=black:s=1920x1080:r=25:d=3"};
     for (int copy = 0; copy < 4; ++copy)
         args << "-ss" << start << "-t" << length << "-i" << scene;
-    args << "-f" << "lavfi" << "-t" << "3" << "-i" << "anullsrc=r=44100:cl=stereo";
-    args << "-f" << "lavfi" << "-t" << "20" << "-i" << "anullsrc=r=44100:cl=stereo";
-    const QString audio = QStringLiteral("aresample=44100,aformat=sample_fmts=fltp:channel_layouts=stereo");
+    args << "-f" << "lavfi" << "-t" << "3" << "-i" << "anullsrc=r=48000:cl=stereo";
+    args << "-f" << "lavfi" << "-t" << "20" << "-i" << "anullsrc=r=48000:cl=stereo";
+    const QString audio = QStringLiteral("aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo");
     QString graph = QStringLiteral("[0:v]drawtext=fontfile=") + kespCSafePaths::escapeFilterPath(kespCToolResolver::regularFontFile())
                     + QStringLiteral(":textfile=") + kespCSafePaths::escapeFilterPath(textFile)
                     + QStringLiteral(":expansion=none:fontsize=129:fontcolor=white:shadowcolor=black:shadowx=1:shadowy=1"
                                      ":x=(main_w-text_w)/2:y=((main_h-text_h)/2-text_h),setsar=1,format=yuv420p[t];");
     for (int copy = 1; copy <= 3; ++copy)
         graph += QStringLiteral("[%1:v]setsar=1,format=yuv420p[v%1];[%1:a]%2[a%1];").arg(copy).arg(audio);
-    graph += QStringLiteral("[4:v]setpts=2*PTS,setsar=1,format=yuv420p[v4];[5:a]%1[a0];[6:a]%1[a4];").arg(audio);
-    graph += QStringLiteral("[t][a0][v1][a1][v2][a2][v3][a3][v4][a4]concat=n=5:v=1:a=1[cv][ca];[cv]fps=30[v]");
+    graph += QStringLiteral("[4:v]setpts=2*PTS,fps=25,setsar=1,format=yuv420p[v4];[5:a]%1[a0];[6:a]%1[a4];").arg(audio);
+    graph += QStringLiteral("[t][a0][v1][a1][v2][a2][v3][a3][v4][a4]concat=n=5:v=1:a=1[cv][ca];[cv]fps=25[v]");
     args << "-filter_complex" << graph << "-map" << "[v]" << "-map" << "[ca]" << "-c:v" << "libx264" << "-crf" << "18"
          << "-c:a" << "aac" << "-q:a" << "1" << "file:" + target;
     const kespCProcessResult r = kespRunProcess(kespCToolResolver::ffmpeg(), args, -1);

@@ -1,5 +1,7 @@
 #include "kespCAnimationRenderer.h"
 
+#include "kespCProbeOutput.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -271,7 +273,8 @@ kespCAnimationRenderer::ProbeResult kespCAnimationRenderer::runProbe(const QStri
         return probe;
     }
     probe.ok = true;
-    probe.output = QString::fromLatin1(result.standardOutput).simplified();
+    // A transport stream answers every value twice: the first counts.
+    probe.output = kespCProbeOutput::firstAnswer(result.standardOutput);
     return probe;
 }
 

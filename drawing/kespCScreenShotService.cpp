@@ -1,5 +1,7 @@
 #include "kespCScreenShotService.h"
 
+#include "kespCProbeOutput.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -17,6 +19,38 @@
 
 namespace {
 const qint64 DAY_MS = 24LL * 3600 * 1000;
+// How far before the time a container without an index is asked to seek:
+// more than the key-frame distance of any camera or broadcast.
+const qint64 SEEK_LEAD_MS = 10000;
+// No picture has more frames a second than this: a larger figure is a time
+// base, not a frame rate.
+const double MAX_FRAME_RATE = 1000.0;
+
+// ffprobe's "25/1", "30000/1001" as a number (0 when it is none).
+double frameRateOf(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    bool ok = false;
+    bool okDen = true;
+    const double num = parts.value(0).toDouble(&ok);
+    const double den = parts.size() == 2 ? parts.at(1).toDouble(&okDen) : 1.0;
+    if (parts.size() > 2 || !ok || !okDen || num <= 0 || den <= 0 || num / den > MAX_FRAME_RATE)
+        return 0;
+    return num / den;
+}
+
+// The containers whose seek lands on the key frame at or before the time
+// (they carry an index of key frames); ffprobe names a family by a list.
+bool seeksOnKeyFrames(const QString& formatName)
+{
+    static const QStringList indexed{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("matroska"),
+                                     QStringLiteral("avi")};
+    for (const QString& name : formatName.split(QLatin1Char(','))) {
+        if (indexed.contains(name.trimmed()))
+            return true;
+    }
+    return false;
+}
 
 // ffprobe's names of the colour matrices and the scale filter's for them.
 QString scaleMatrix(const QString& colorSpace)
@@ -31,6 +65,14 @@ QString scaleMatrix(const QString& colorSpace)
         {QStringLiteral("bt2020c"), QStringLiteral("bt2020")},
     };
     return matrices.value(colorSpace);
+}
+// The user waits for the still with the window up: a close of the window
+// ends the program meanwhile instead of waiting for the grab.
+kespCProcessChannels waitingChannels()
+{
+    kespCProcessChannels channels;
+    channels.serveWindowSystem = true;
+    return channels;
 }
 } // namespace
 
@@ -117,23 +159,19 @@ QString kespCScreenShotService::colourFilter(const QString& colorSpace, const QS
         .arg(matrix, range);
 }
 
-QString kespCScreenShotService::probedColourFilter(const QString& input) const
+QString kespCScreenShotService::probedColourFilter(const QString& input, SeekFacts* seek) const
 {
     const QString probe = kespCToolResolver::ffprobe();
     const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                QStringLiteral("stream=width,height,pix_fmt,color_space,color_range"),
+                                QStringLiteral("stream=width,height,pix_fmt,color_space,color_range,avg_frame_rate,"
+                                               "r_frame_rate:format=format_name,start_time"),
                                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), input};
     // The bound holds for the whole grab; the probe may take a quarter.
-    const kespCProcessResult result = kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4);
-    QHash<QString, QString> values;
-    if (result.ok()) {
-        for (const QString& line : QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-        }
-    }
+    const kespCProcessResult result =
+        kespRunProcess(probe, arguments, m_timeoutMs < 0 ? -1 : m_timeoutMs / 4, waitingChannels());
+    const QHash<QString, QString> values =
+        result.ok() ? kespCProbeOutput::firstValues(result.standardOutput) : QHash<QString, QString>();
     if (values.value(QStringLiteral("pix_fmt")).isEmpty()) {
         kespCLogService log;
         log.createMessage(kespILogService::WARNING,
@@ -141,9 +179,38 @@ QString kespCScreenShotService::probedColourFilter(const QString& input) const
                               .arg(m_videoPath));
         return colourFilter(QString(), QString(), QString(), QSize());
     }
+
+    seek->seeksOnKeyFrames = seeksOnKeyFrames(values.value(QStringLiteral("format_name")));
+    // A variable rate names its finest step as r_frame_rate, or a time base.
+    seek->frameRate = frameRateOf(values.value(QStringLiteral("avg_frame_rate")));
+    if (seek->frameRate <= 0)
+        seek->frameRate = frameRateOf(values.value(QStringLiteral("r_frame_rate")));
+    seek->startSeconds = values.value(QStringLiteral("start_time")).toDouble();
     const QSize size(values.value(QStringLiteral("width")).toInt(), values.value(QStringLiteral("height")).toInt());
     return colourFilter(values.value(QStringLiteral("color_space")), values.value(QStringLiteral("color_range")),
                         values.value(QStringLiteral("pix_fmt")), size);
+}
+
+QStringList kespCScreenShotService::seekArguments(const SeekFacts& seek, const QString& input,
+                                                 const QString& colours) const
+{
+    // The player shows the frame whose time it stands at, or one up to a few
+    // milliseconds later (paused, it stands at its frame's own time, cut
+    // down to the millisecond): asking a quarter frame early takes that
+    // frame, never the one before it.
+    const qint64 earlyMs = seek.frameRate > 0 ? qRound64(250.0 / seek.frameRate) : 0;
+    const qint64 wantedMs = qMax<qint64>(0, m_time - earlyMs);
+    if (seek.seeksOnKeyFrames || wantedMs == 0)
+        return {QStringLiteral("-ss"), timeText(wantedMs), QStringLiteral("-i"), input, QStringLiteral("-vf"), colours};
+    // Where the seek does not land on a key frame before the time, the
+    // decoder would start at the next one, up to a key-frame distance later:
+    // it starts well ahead, and the frames before the time are dropped. The
+    // file's own timestamps are kept for that: ffmpeg moves its zero to the
+    // first picture when it reads such a file from the start without sound.
+    const qint64 seekMs = qMax<qint64>(0, wantedMs - SEEK_LEAD_MS);
+    const QString from = QString::asprintf("%.6f", seek.startSeconds + double(wantedMs) / 1000.0);
+    return {QStringLiteral("-copyts"), QStringLiteral("-ss"), timeText(seekMs), QStringLiteral("-i"), input,
+            QStringLiteral("-vf"), QStringLiteral("trim=start=") + from + QLatin1Char(',') + colours};
 }
 
 bool kespCScreenShotService::captureScreenShot()
@@ -195,20 +262,18 @@ bool kespCScreenShotService::captureScreenShot()
     const QString input = kespCSafePaths::ffmpegInput(video.absoluteFilePath());
     QElapsedTimer clock;
     clock.start();
-    const QStringList arguments{QStringLiteral("-y"),     QStringLiteral("-ss"),
-                                time,                     QStringLiteral("-i"),
-                                input,                    QStringLiteral("-vf"),
-                                probedColourFilter(input),
-                                QStringLiteral("-q:v"),   QStringLiteral("0"),
-                                QStringLiteral("-f"),     QStringLiteral("image2"),
-                                QStringLiteral("-c:v"),   QStringLiteral("mjpeg"),
-                                QStringLiteral("-vframes"), QStringLiteral("1"),
-                                // One plain file: without it the image2 muxer
-                                // reads "%d" in a video's name as a number pattern.
-                                QStringLiteral("-update"), QStringLiteral("1"),
-                                m_outputFile};
+    SeekFacts seek;
+    const QString colours = probedColourFilter(input, &seek);
+    QStringList arguments{QStringLiteral("-y")};
+    arguments << seekArguments(seek, input, colours)
+              << QStringList{QStringLiteral("-q:v"),     QStringLiteral("0"),     QStringLiteral("-f"),
+                             QStringLiteral("image2"),   QStringLiteral("-c:v"),  QStringLiteral("mjpeg"),
+                             QStringLiteral("-vframes"), QStringLiteral("1"),
+                             // One plain file: without it the image2 muxer
+                             // reads "%d" in a video's name as a number pattern.
+                             QStringLiteral("-update"),  QStringLiteral("1"),     m_outputFile};
     const int left = m_timeoutMs < 0 ? -1 : int(qMax<qint64>(1, m_timeoutMs - clock.elapsed()));
-    const kespCProcessResult result = kespRunProcess(m_program, arguments, left);
+    const kespCProcessResult result = kespRunProcess(m_program, arguments, left, waitingChannels());
     if (kespProcessMadeFile(result, m_outputFile)) {
         emit finishedSignal();
         return true;

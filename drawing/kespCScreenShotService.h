@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class kespIVideo;
@@ -57,9 +58,25 @@ public slots:
     bool captureScreenShot();
 
 private:
+    // What the grab's seek needs to know of the video.
+    struct SeekFacts
+    {
+        // The container seeks to the key frame at or before a time; one
+        // without an index (transport and program streams) seeks to a packet
+        // near it, and decoding starts at the next key frame. Taken for
+        // granted when nothing was probed: ffmpeg's own seek is then the best.
+        bool seeksOnKeyFrames = true;
+        double frameRate = 0;    // frames a second, 0 when unknown
+        double startSeconds = 0; // the file's first timestamp, where the player's time 0 is
+    };
+
     void setAutomaticOutputName();
-    // colourFilter for the video, asked of ffprobe.
-    QString probedColourFilter(const QString& input) const;
+    // colourFilter for the video, asked of ffprobe, and what the seek needs
+    // (left as it is when nothing was probed).
+    QString probedColourFilter(const QString& input, SeekFacts* seek) const;
+    // The arguments from "-ss" to the picture filter (whose colour part is
+    // colours) that take the frame the player shows at the time.
+    QStringList seekArguments(const SeekFacts& seek, const QString& input, const QString& colours) const;
 
     QString m_folder;
     qint64 m_time;

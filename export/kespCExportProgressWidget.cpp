@@ -177,6 +177,9 @@ void kespCExportProgressWidget::createDialog()
     // Not the dialog's default while the export runs: a Return still held or
     // repeated from the export dialog would otherwise cancel the export.
     cancelButton->setAutoDefault(false);
+    // Nor does it take the focus: Space, the program's play/pause key, would
+    // press it. A click, Esc or closing the window cancels.
+    cancelButton->setFocusPolicy(Qt::NoFocus);
     auto *buttonRow = new QHBoxLayout();
     buttonRow->addStretch();
     buttonRow->addWidget(cancelButton);

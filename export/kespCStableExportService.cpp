@@ -17,12 +17,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <climits>
+#include <cmath>
+#include <numeric>
 
 namespace {
 const QString RAW_STEM = QStringLiteral("rawOut");
@@ -56,22 +62,40 @@ bool fileSystemFull(const QString &path)
 // of 128 KiB or more.
 const int JOIN_ARGUMENT_CHARS = 64 * 1024;
 
-// The video filter of a cut with the timestamps made to start at 0 first:
-// every piece then begins with its first frame, sound and picture alike.
-QStringList withZeroStart(const QStringList &overlay)
+// The video filter of a piece: prefix and suffix around the overlay's chain
+// (an "[in]...[out]" chain of the scene information, or none).
+QStringList pieceVideoFilter(const QStringList &overlay, const QString &prefix, const QString &suffix)
 {
-    const QString zeroStart = QStringLiteral("setpts=PTS-STARTPTS");
     QStringList args = overlay;
     const int vf = args.indexOf(QStringLiteral("-vf"));
     if (vf < 0 || vf + 1 >= args.size())
-        return args << QStringLiteral("-vf") << zeroStart;
+        return args << QStringLiteral("-vf") << prefix + QLatin1Char(',') + suffix;
     QString &chain = args[vf + 1];
-    if (chain.startsWith(QLatin1String("[in]")))
-        chain.insert(4, zeroStart + QLatin1Char(','));
-    else
-        chain.prepend(zeroStart + QLatin1Char(','));
+    const bool labelled = chain.startsWith(QLatin1String("[in]")) && chain.endsWith(QLatin1String("[out]"));
+    QString inner = labelled ? chain.mid(4, chain.size() - 9) : chain;
+    inner = prefix + QLatin1Char(',') + inner + QLatin1Char(',') + suffix;
+    chain = labelled ? QStringLiteral("[in]") + inner + QStringLiteral("[out]") : inner;
     return args;
 }
+
+// Seconds as ffmpeg reads them, to the microsecond.
+QString secondsText(double seconds)
+{
+    return QString::number(qMax(0.0, seconds), 'f', 6);
+}
+
+// Where a container seeks to a packet near the time rather than to the key
+// frame before it (transport and program streams), the decoder starts this
+// much earlier, enough to meet a key frame first.
+const double SEEK_LEAD_SECONDS = 10.0;
+
+// The coarsest inter quantiser matrix: a copy of the frame before is coded
+// with no correction at all.
+const QString COPY_INTER_MATRIX = QStringList(QVector<QString>(64, QStringLiteral("255")).toList()).join(QLatin1Char(','));
+
+// Every sound of an export is made at this rate: a frame count and a sample
+// count then name the same length exactly.
+const qint64 SAMPLE_RATE = 48000;
 
 QString rateText(const QPair<qint64, qint64> &rate)
 {
@@ -141,6 +165,8 @@ bool kespCStableExportService::startExportProcess()
 {
     bool result = false;
     failure = NoKnownCause;
+    exportRate = {0, 0};
+    clipFrames.clear();
     if (createExportFolder())
         result = singlePlaylistMode ? exportSinglePlaylist() : exportExportVideoProject();
     removeExportFolder();
@@ -370,9 +396,18 @@ QStringList kespCStableExportService::getMpeg2codecAttributes(bool withAudio, bo
     if (withVideo)
         args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-q:v") << QStringLiteral("1")
              << QStringLiteral("-f") << QStringLiteral("mpegts");
+    // The sound of an intermediate is PCM (SMPTE 302M, which a transport
+    // stream carries): AAC there holds the encoder's priming samples
+    // unmarked, and every piece of the join would add them to the sound.
+    // 16 bits a sample, as the sources have it. Each of its frames stands
+    // in a packet of its own: the muxer would otherwise pack small frames
+    // together (at the end of a piece and the start of the next), which a
+    // PCM decoder cannot take apart again.
     if (withAudio)
-        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2")
-             << QStringLiteral("-q:a") << QStringLiteral("1");
+        args << QStringLiteral("-c:a") << QStringLiteral("s302m") << QStringLiteral("-strict") << QStringLiteral("-2")
+             << QStringLiteral("-sample_fmt") << QStringLiteral("s16") << QStringLiteral("-ar")
+             << QString::number(SAMPLE_RATE) << QStringLiteral("-ac") << QStringLiteral("2")
+             << QStringLiteral("-pes_payload_size") << QStringLiteral("0");
     return args;
 }
 
@@ -409,81 +444,188 @@ QStringList kespCStableExportService::getH264codecAttributes(bool withAudio, boo
 
 bool kespCStableExportService::checkVideoForAudioStream(QString videoPath)
 {
-    const auto cached = audioStreamCache.constFind(videoPath);
-    if (cached != audioStreamCache.constEnd())
-        return cached.value();
+    return probeSource(videoPath).hasAudio;
+}
+
+kespCStableExportService::SourceFacts kespCStableExportService::probeSource(const QString &videoPath)
+{
+    const auto known = sourceFacts.constFind(videoPath);
+    if (known != sourceFacts.constEnd())
+        return known.value();
+    SourceFacts facts;
     const QString probe = kespCToolResolver::ffprobe();
     if (probe.isEmpty()) {
         logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no ffprobe found."));
-        return true;
+        return facts;
     }
-    const kespCProcessResult result =
-        probeFirstStream(probe, QStringLiteral("a:0"), QStringLiteral("stream=channels"), videoPath);
-    // An answer that did not come cannot say "silent": the cut then keeps
-    // whatever sound there is, and the next scene asks again.
-    if (!result.ok())
-        return true;
-    QByteArray text = result.standardOutput;
-    const int zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    const bool hasAudio = QString::fromUtf8(text).simplified().toInt() > 0;
-    audioStreamCache.insert(videoPath, hasAudio);
-    return hasAudio;
-}
-
-QPair<qint64, qint64> kespCStableExportService::videoFrameRate(const QString &videoPath)
-{
-    const auto known = frameRates.constFind(videoPath);
-    if (known != frameRates.constEnd())
-        return known.value();
-    const QString probe = kespCToolResolver::ffprobe();
-    if (probe.isEmpty())
-        return {0, 0};
-    const kespCProcessResult result =
-        probeFirstStream(probe, QStringLiteral("v:0"), QStringLiteral("stream=r_frame_rate"), videoPath);
-    if (!result.ok()) {
-        if (!result.cancelled)
-            logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no frame rate read of ") + videoPath
-                                                                    + QStringLiteral("; it is cut at the marked lengths."));
-        return {0, 0};
-    }
-    const QStringList parts = QString::fromUtf8(result.standardOutput).simplified().split(QLatin1Char('/'));
-    QPair<qint64, qint64> rate(0, 0);
-    if (!parts.isEmpty() && parts.size() <= 2) {
-        rate.first = parts.at(0).toLongLong();
-        rate.second = parts.size() == 2 ? parts.at(1).toLongLong() : 1;
-    }
-    // No picture has more frames a second than this: a larger figure is a
-    // time base, not a frame rate.
-    if (rate.first <= 0 || rate.second <= 0 || rate.first > 1000 * rate.second)
-        rate = {0, 0};
-    frameRates.insert(videoPath, rate);
-    return rate;
-}
-
-kespCProcessResult kespCStableExportService::probeFirstStream(const QString &probe, const QString &stream,
-                                                              const QString &entry, const QString &videoPath)
-{
     kespCProcessChannels channels;
     channels.cancel = &exportCanceled;
-    return kespRunProcess(probe,
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
-                           QStringLiteral("-show_entries"), entry, QStringLiteral("-of"),
-                           QStringLiteral("default=noprint_wrappers=1:nokey=1"), kespCSafePaths::ffmpegInput(videoPath)},
-                          childTimeouts.probeMs, channels);
+    const kespCProcessResult result =
+        kespRunProcess(probe,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                        QStringLiteral("stream=codec_type,channels,r_frame_rate,avg_frame_rate,start_time,duration"
+                                       ":format=format_name,start_time,duration"),
+                        QStringLiteral("-of"), QStringLiteral("json"), kespCSafePaths::ffmpegInput(videoPath)},
+                       childTimeouts.probeMs, channels);
+    // An answer that did not come cannot say "silent": the cut then keeps
+    // whatever sound there is, and the next scene asks again.
+    if (result.ok())
+        facts = sourceFactsOf(result.standardOutput);
+    if (!facts.known) {
+        if (!result.cancelled)
+            logService->createMessage(kespILogService::WARNING, QStringLiteral("VideoExport: no frame rate read of ") + videoPath
+                                                                    + QStringLiteral("; it is cut at the rate of the export."));
+        return facts;
+    }
+    sourceFacts.insert(videoPath, facts);
+    return facts;
 }
 
-qint64 kespCStableExportService::wholeFramesMs(qint64 ms, qint64 numerator, qint64 denominator)
+kespCStableExportService::SourceFacts kespCStableExportService::sourceFactsOf(const QByteArray &probeJson)
 {
-    if (ms <= 0 || numerator <= 0 || denominator <= 0 || numerator > 1000 * denominator)
-        return ms;
-    // Frames at k * den / num seconds from 0; those before the bound are
-    // taken. The bound lies less than a millisecond before the end of the
-    // last one, so no further frame and no longer sound gets in.
-    const double frames = double(ms) * double(numerator) / (1000.0 * double(denominator));
-    const qint64 count = qMax<qint64>(1, qRound64(frames));
-    return qMax<qint64>(1, (count * 1000 * denominator) / numerator);
+    SourceFacts facts;
+    const QJsonObject answer = QJsonDocument::fromJson(probeJson).object();
+    // The top-level list: a transport stream names its streams a second
+    // time under its program.
+    const QJsonArray streams = answer.value(QStringLiteral("streams")).toArray();
+    const QJsonObject format = answer.value(QStringLiteral("format")).toObject();
+    const auto number = [](const QJsonObject &object, const QString &key, double fallback) {
+        bool ok = false;
+        const double value = object.value(key).toString().toDouble(&ok);
+        return ok && std::isfinite(value) ? value : fallback;
+    };
+    QJsonObject video;
+    bool audio = false;
+    for (const QJsonValue &entry : streams) {
+        const QJsonObject stream = entry.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("video") && video.isEmpty())
+            video = stream;
+        else if (type == QLatin1String("audio") && stream.value(QStringLiteral("channels")).toInt() > 0)
+            audio = true;
+    }
+    if (video.isEmpty())
+        return facts;
+    facts.rate = playingRate(video.value(QStringLiteral("r_frame_rate")).toString(),
+                             video.value(QStringLiteral("avg_frame_rate")).toString());
+    if (facts.rate.first <= 0)
+        return facts;
+    facts.known = true;
+    facts.hasAudio = audio;
+    const double formatStart = number(format, QStringLiteral("start_time"), 0);
+    facts.pictureStart = qMax(0.0, number(video, QStringLiteral("start_time"), formatStart) - formatStart);
+    const double length = number(video, QStringLiteral("duration"), number(format, QStringLiteral("duration"), -1));
+    facts.pictureEnd = length > 0 ? facts.pictureStart + length : -1;
+    // Containers without an index (transport and program streams) seek to
+    // a packet near the time, not to the key frame before it.
+    const QStringList formats = format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(','));
+    facts.seeksOnKeyFrames = !formats.contains(QStringLiteral("mpegts")) && !formats.contains(QStringLiteral("mpeg"))
+                             && !formats.contains(QStringLiteral("mpegvideo"));
+    return facts;
+}
+
+QPair<qint64, qint64> kespCStableExportService::playingRate(const QString &rFrameRate, const QString &avgFrameRate)
+{
+    const auto parse = [](const QString &text) {
+        const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+        QPair<qint64, qint64> rate(0, 0);
+        if (parts.isEmpty() || parts.size() > 2)
+            return rate;
+        bool ok = false;
+        bool okDen = true;
+        rate.first = parts.at(0).toLongLong(&ok);
+        rate.second = parts.size() == 2 ? parts.at(1).toLongLong(&okDen) : 1;
+        // No picture has more frames a second than this: a larger figure is
+        // a time base, not a frame rate.
+        if (!ok || !okDen || rate.first <= 0 || rate.second <= 0 || rate.first > 1000 * rate.second)
+            return qMakePair(qint64(0), qint64(0));
+        return rate;
+    };
+    const QPair<qint64, qint64> declared = parse(rFrameRate);
+    const QPair<qint64, qint64> average = parse(avgFrameRate);
+    if (average.first <= 0)
+        return declared;
+    const double avg = double(average.first) / double(average.second);
+    // A constant rate: the declared one is exact (30000/1001, not 2997/100).
+    if (declared.first > 0 && qAbs(double(declared.first) / double(declared.second) - avg) <= avg / 1000)
+        return declared;
+    // A variable rate (phones declare the finest step of their clock) or the
+    // field rate of an interlaced picture: the average is what plays, taken
+    // as the usual rate it is close to.
+    static const QPair<qint64, qint64> usual[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                                  {50, 1},       {60000, 1001}, {60, 1}};
+    QPair<qint64, qint64> best(0, 0);
+    double bestOff = 1;
+    for (const auto &rate : usual) {
+        const double off = qAbs(double(rate.first) / double(rate.second) - avg) / avg;
+        if (off < bestOff) {
+            bestOff = off;
+            best = rate;
+        }
+    }
+    if (bestOff <= 0.01)
+        return best;
+    const qint64 thousandths = qMax<qint64>(1, qRound64(avg * 1000));
+    const qint64 divisor = std::gcd(thousandths, qint64(1000));
+    return {thousandths / divisor, 1000 / divisor};
+}
+
+qint64 kespCStableExportService::framesFor(qint64 ms, const QPair<qint64, qint64> &rate)
+{
+    if (rate.first <= 0 || rate.second <= 0)
+        return 1;
+    // The whole number of frames nearest the length, at least the one shown
+    // at its start.
+    return qMax<qint64>(1, (2 * qMax<qint64>(0, ms) * rate.first + 1000 * rate.second) / (2000 * rate.second));
+}
+
+qint64 kespCStableExportService::samplesFor(qint64 frames, const QPair<qint64, qint64> &rate)
+{
+    if (rate.first <= 0 || rate.second <= 0)
+        return 0;
+    return (2 * frames * SAMPLE_RATE * rate.second + rate.first) / (2 * rate.first);
+}
+
+qint64 kespCStableExportService::framesMs(qint64 frames, const QPair<qint64, qint64> &rate)
+{
+    if (rate.first <= 0 || rate.second <= 0)
+        return 0;
+    return frames * 1000 * rate.second / rate.first;
+}
+
+QPair<qint64, qint64> kespCStableExportService::pieceRate(const QString &videoPath)
+{
+    if (exportRate.first > 0)
+        return exportRate;
+    exportRate = probeSource(videoPath).rate;
+    if (exportRate.first <= 0) {
+        exportRate = {25, 1};
+        logService->createMessage(kespILogService::WARNING,
+                                  QStringLiteral("VideoExport: the export is made at 25 frames a second."));
+    }
+    return exportRate;
+}
+
+qint64 kespCStableExportService::clipMs(const QString &clip) const
+{
+    return framesMs(clipFrames.value(clip), exportRate);
+}
+
+QString kespCStableExportService::rateArgument() const
+{
+    return rateText(exportRate);
+}
+
+QString kespCStableExportService::countedPictureTimes() const
+{
+    // The pieces of a join each start their timestamps anew; counted, every
+    // frame stands where the ones before it end, and so does every sample.
+    return QStringLiteral("setpts=N*%1/%2/TB").arg(exportRate.second).arg(exportRate.first);
+}
+
+QString kespCStableExportService::countedSoundTimes()
+{
+    return QStringLiteral("asetpts=N/SR/TB");
 }
 
 int kespCStableExportService::runBound(qint64 mediaMs) const
@@ -699,60 +841,97 @@ QString kespCStableExportService::cutVideoPiece(const QString &source, qint64 st
         noteFailure(VideoMissing);
         return QString();
     }
-    // The piece takes whole frames, and its sound lasts exactly as long:
-    // the join lines every piece up by where its sound ends.
-    const QPair<qint64, qint64> rate = videoFrameRate(source);
-    const qint64 pieceMs = wholeFramesMs(length, rate.first, rate.second);
-    const bool hasAudio = checkVideoForAudioStream(source);
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), toTimeArgument(start), QStringLiteral("-i"),
-                     kespCSafePaths::ffmpegInput(source), QStringLiteral("-t"), toTimeArgument(pieceMs)};
-    args << withZeroStart(overlay);
-    // A sound that ends early is filled with silence up to the bound.
+    const QPair<qint64, qint64> rate = pieceRate(source);
+    const SourceFacts facts = probeSource(source);
+    const CutPlan plan = planCut(facts, start, length, rate);
+    const qint64 frames = plan.frames;
+    const qint64 pieceMs = framesMs(frames, rate);
+    const bool hasAudio = !facts.known || facts.hasAudio;
+
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-ss"), secondsText(plan.seekSeconds), QStringLiteral("-i"),
+                     kespCSafePaths::ffmpegInput(source)};
+    // The picture starts with the frame shown at the marked start, runs at
+    // the export's rate, and has exactly the frames of the scene: the last
+    // one is held where the video ends before the scene does.
+    QString prefix;
+    if (plan.pictureSkipSeconds > 0)
+        prefix = QStringLiteral("trim=start=") + secondsText(plan.pictureSkipSeconds) + QLatin1Char(',');
+    prefix += QStringLiteral("setpts=PTS-STARTPTS,fps=") + rateText(rate);
+    args << pieceVideoFilter(overlay, prefix,
+                             QStringLiteral("tpad=stop_mode=clone:stop=-1,trim=end_frame=%1").arg(frames));
+    // The sound starts with that frame too and lasts exactly as long; a
+    // sound that starts late or ends early is filled with silence.
     if (hasAudio)
-        args << QStringLiteral("-af") << QStringLiteral("apad");
-    args << getMpeg2codecAttributes(true, true);
+        args << QStringLiteral("-af")
+             << QStringLiteral("aresample=%1:async=1:first_pts=0,atrim=start=%2,asetpts=PTS-STARTPTS,apad,atrim=end_sample=%3")
+                    .arg(SAMPLE_RATE)
+                    .arg(secondsText(plan.soundSkipSeconds))
+                    .arg(samplesFor(frames, rate));
+    args << getMpeg2codecAttributes(hasAudio, true);
+    if (!hasAudio)
+        args << QStringLiteral("-an");
     const QString first = hasAudio ? output : silentStage;
     if (!runFfmpeg(args, first, tag, pieceMs)) {
         if (!QFileInfo(source).isFile())
             noteFailure(VideoMissing);
         return QString();
     }
+    clipFrames.insert(first, frames);
     QString clip = first;
     if (!hasAudio) {
         clip = addSilentTrack(first, output, {QStringLiteral("-c:v"), QStringLiteral("copy")},
-                              QStringLiteral("_errOut_rawAddAudio"), pieceMs);
+                              QStringLiteral("_errOut_rawAddAudio"), frames);
         QFile::remove(first);
+        clipFrames.remove(first);
         if (clip.isEmpty())
             return QString();
     }
-    clipMediaMs.insert(clip, pieceMs);
-    frameRates.insert(clip, rate);
-    sceneMs.insert(clip, length);
     return clip;
 }
 
+kespCStableExportService::CutPlan kespCStableExportService::planCut(const SourceFacts &facts, qint64 start, qint64 length,
+                                                                  const QPair<qint64, qint64> &exportRate)
+{
+    CutPlan plan;
+    plan.frames = framesFor(length, exportRate);
+    QPair<qint64, qint64> rate = facts.rate.first > 0 ? facts.rate : exportRate;
+    const double fps = double(rate.first) / double(rate.second);
+    // Times of the player are whole milliseconds cut down: the frame shown
+    // is the one the middle of that millisecond falls into.
+    double frame = std::floor(((double(qMax<qint64>(0, start)) + 0.5) / 1000.0 - facts.pictureStart) * fps);
+    if (facts.pictureEnd > facts.pictureStart)
+        frame = qMin(frame, std::ceil((facts.pictureEnd - facts.pictureStart) * fps) - 1);
+    frame = qMax(0.0, frame);
+    const double frameTime = facts.pictureStart + frame / fps;
+    // Seeking a quarter frame early takes that frame whatever the rounding
+    // of its timestamp. Where the container seeks to a packet near the time
+    // instead of the key frame before it, the decoder starts far enough
+    // ahead to reach a key frame first.
+    const double early = 0.25 / fps;
+    const double lead = facts.seeksOnKeyFrames ? 0.0 : SEEK_LEAD_SECONDS;
+    plan.seekSeconds = qMax(0.0, frameTime - early - lead);
+    plan.pictureSkipSeconds = qMax(0.0, frameTime - early - plan.seekSeconds);
+    plan.soundSkipSeconds = qMax(0.0, frameTime - plan.seekSeconds);
+    return plan;
+}
+
 QString kespCStableExportService::addSilentTrack(const QString &silentInput, const QString &output,
-                                                 const QStringList &videoOptions, const QString &tag, qint64 mediaMs)
+                                                 const QStringList &videoOptions, const QString &tag, qint64 frames)
 {
     // The streams are named: whatever the input holds, the picture comes
-    // from it and the sound from the silent source. The silence is cut at
-    // the picture's length (mediaMs, which the picture was made to): cut at
-    // whichever stream ends first it would end early, and the next piece
-    // of the join would start over the end of this picture.
+    // from it and the sound from the silent source, which lasts exactly as
+    // long as the picture's frames.
     QStringList args{QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("aevalsrc=0"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(silentInput),
-                     QStringLiteral("-map"), QStringLiteral("1:v:0"), QStringLiteral("-map"), QStringLiteral("0:a:0")};
+                     QStringLiteral("aevalsrc=0:c=stereo:s=%1").arg(SAMPLE_RATE), QStringLiteral("-i"),
+                     kespCSafePaths::ffmpegInput(silentInput), QStringLiteral("-map"), QStringLiteral("1:v:0"),
+                     QStringLiteral("-map"), QStringLiteral("0:a:0")};
     args << videoOptions;
-    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-strict") << QStringLiteral("-2");
-    if (mediaMs > 0)
-        args << QStringLiteral("-t") << toTimeArgument(mediaMs);
-    else
-        args << QStringLiteral("-shortest");
-    args << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-ab") << QStringLiteral("48k")
-         << QStringLiteral("-ar") << QStringLiteral("44100");
+    args << QStringLiteral("-af") << QStringLiteral("atrim=end_sample=%1").arg(samplesFor(frames, exportRate));
+    args << getMpeg2codecAttributes(true, false);
+    const qint64 mediaMs = framesMs(frames, exportRate);
     if (!runFfmpeg(args, output, tag, mediaMs))
         return QString();
-    clipMediaMs.insert(output, mediaMs);
+    clipFrames.insert(output, frames);
     return output;
 }
 
@@ -765,39 +944,38 @@ bool kespCStableExportService::createSlowMotionSzene(QString clip)
     countProgressStep();
     logService->createMessage(kespILogService::INFO, QStringLiteral("VideoExport: create slowMotion of szene"));
     const int factor = kespCPlaylistExportParams::slowMotionFactor(slowMotionParam);
-    // Every frame is shown factor times, the last one too: the picture is
-    // made at the clip's own frame rate (slowed frames would otherwise stand
-    // factor frame times apart and the last would last one), held past its
-    // last frame and cut at factor times the scene's length in whole
-    // frames; the clip's last frame is cut short where the marked scene
-    // ends inside it.
-    QPair<qint64, qint64> rate = frameRates.value(clip);
-    if (rate.first <= 0)
-        rate = videoFrameRate(clip);
-    const qint64 mediaMs = wholeFramesMs(factor * sceneMs.value(clip, clipMediaMs.value(clip)), rate.first, rate.second);
-    QString slow = QStringLiteral("setpts=%1*(PTS-STARTPTS)").arg(factor);
-    if (rate.first > 0 && mediaMs > 0)
-        slow += QStringLiteral(",tpad=stop_mode=clone:stop_duration=%1,fps=%2").arg(factor).arg(rateText(rate));
+    const qint64 frames = clipFrames.value(clip, 1) * factor;
+    // Every frame of the clip stands factor times in a row, the last one
+    // too: counted in frames of the export's rate, frame k goes to k *
+    // factor and the gaps are filled with copies of it.
+    const QString slow = QStringLiteral("settb=%1/%2,setpts=N*%3,fps=%4,tpad=stop_mode=clone:stop=-1,trim=end_frame=%5")
+                             .arg(exportRate.second)
+                             .arg(exportRate.first)
+                             .arg(factor)
+                             .arg(rateArgument())
+                             .arg(frames);
     QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(clip), QStringLiteral("-vf"),
                      slow};
-    if (mediaMs > 0)
-        args << QStringLiteral("-t") << toTimeArgument(mediaMs);
-    args << getMpeg2codecAttributes(true, true);
-    // Every picture on its own: the copies of a frame then decode alike, and
-    // the final encode finds them to be the same picture, as cheap as the
-    // repeated frames of any other piece.
-    if (rate.first > 0 && mediaMs > 0)
-        args << QStringLiteral("-g") << QStringLiteral("1");
-    args << QStringLiteral("-an");
+    args << getMpeg2codecAttributes(false, true);
+    // A copy of a frame is coded as nothing but "as before": each new frame
+    // starts a group of its own, and the copies after it take no motion and
+    // no correction (the coarsest inter matrix), so they decode to the very
+    // same picture at almost no cost, however the picture looks.
+    args << QStringLiteral("-g") << QString::number(factor) << QStringLiteral("-bf") << QStringLiteral("0")
+         << QStringLiteral("-force_key_frames") << QStringLiteral("expr:eq(mod(n,%1),0)").arg(factor)
+         << QStringLiteral("-sc_threshold") << QStringLiteral("1000000000") << QStringLiteral("-motion_est")
+         << QStringLiteral("zero") << QStringLiteral("-inter_matrix") << COPY_INTER_MATRIX << QStringLiteral("-an");
     const QString first = workFile(baseName(clip) + QStringLiteral("_smNA.ts"));
-    if (!runFfmpeg(args, first, QStringLiteral("_errOut_slowMotion"), mediaMs))
+    if (!runFfmpeg(args, first, QStringLiteral("_errOut_slowMotion"), framesMs(frames, exportRate)))
         return false;
+    clipFrames.insert(first, frames);
     const QString second = addSilentTrack(first, workFile(baseName(clip) + QStringLiteral("_sm.ts")),
                                           {QStringLiteral("-c:v"), QStringLiteral("copy")},
-                                          QStringLiteral("_errOut_slowMotionAudio"), mediaMs);
+                                          QStringLiteral("_errOut_slowMotionAudio"), frames);
+    QFile::remove(first);
+    clipFrames.remove(first);
     if (second.isEmpty())
         return false;
-    QFile::remove(first);
     for (int s = 0; s < slowMotionNumber; ++s)
         mergeList->append(second);
     return true;
@@ -874,31 +1052,44 @@ QString kespCStableExportService::createCardVideo(const QString &kind, const QSt
                                   ":h='2*trunc(if(gte(dar\\,16/9)\\,720\\,1280/dar)/2)'[card][cardRef];[card]setsar=1,")
                  + textFilter + QStringLiteral("[splitterText];[splitterText][cardRef]scale2ref=iw:ih:-1[splitter][base];");
     }
+    // Whole frames at the export's rate, and sound for exactly as long.
+    const QPair<qint64, qint64> rate = pieceRate(videoPath);
+    const qint64 frames = framesFor(length, rate);
+    const QString ending = QStringLiteral("[temp];[temp]fps=%1,trim=end_frame=%2[v]").arg(rateText(rate)).arg(frames);
     if (withPicture)
-        graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+        graph += QStringLiteral("[base][backgrVid]overlay[blankVid];[blankVid][splitter]overlay=shortest=0:0") + ending;
     else
-        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]");
+        graph += QStringLiteral("[base][splitter]overlay=shortest=0:0") + ending;
 
-    // Whole frames at the card's 30 a second, and sound for exactly as long.
-    const qint64 cardMs = wholeFramesMs(length, 30, 1);
     args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex") << graph
-         << QStringLiteral("-map") << QStringLiteral("[v]") << QStringLiteral("-t") << toTimeArgument(cardMs);
+         << QStringLiteral("-map") << QStringLiteral("[v]");
     args << getMpeg2codecAttributes(false, true);
     const QString first = workFile(kind + QStringLiteral("Video_NA.ts"));
+    const qint64 cardMs = framesMs(frames, rate);
     if (!runFfmpeg(args, first, QStringLiteral("_errOut_") + kind + QStringLiteral("Video"), cardMs))
         return QString();
-    // The picture is final already (30 a second, whole frames): it is
-    // copied, not encoded a second time.
+    // The picture is final already: it is copied, not encoded a second time.
     const QString clip = addSilentTrack(first, stampedWorkFile(QLatin1Char('-') + kind + QStringLiteral("Video.ts")),
                                         {QStringLiteral("-c:v"), QStringLiteral("copy")},
-                                        QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), cardMs);
+                                        QStringLiteral("_errOut_") + kind + QStringLiteral("Audio"), frames);
     QFile::remove(first);
-    if (!clip.isEmpty())
-        frameRates.insert(clip, qMakePair(qint64(30), qint64(1)));
     return clip;
 }
 
 // ----------------------------------------- joining, final encode, delivery
+
+bool kespCStableExportService::joinablePieces(const QStringList &list)
+{
+    for (const QString &entry : list) {
+        // The concat protocol separates its parts by "|"; such a path
+        // would name other files.
+        if (entry.contains(QLatin1Char('|'))) {
+            logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join ") + entry);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
 {
@@ -909,55 +1100,80 @@ bool kespCStableExportService::mergeVideoSzenes(QStringList *list)
         return false;
     if (list->size() < 2)
         return true;
-    for (const QString &entry : qAsConst(*list)) {
-        // The concat protocol separates its parts by "|"; such a path
-        // would name other files.
-        if (entry.contains(QLatin1Char('|'))) {
-            logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot join ") + entry);
-            return false;
-        }
-    }
-    qint64 joinedMs = 0;
+    if (!joinablePieces(*list))
+        return false;
+    qint64 joinedFrames = 0;
     for (const QString &entry : qAsConst(*list))
-        joinedMs += clipMediaMs.value(entry);
+        joinedFrames += clipFrames.value(entry);
 
     // The result keeps the name the pairwise joins would give it (A after
     // an even number of pieces, else B).
     const QString result = stampedWorkFile(list->size() % 2 == 0 ? QStringLiteral("-mergedOutputA.ts")
                                                                  : QStringLiteral("-mergedOutputB.ts"));
-    if (!joinClips(*list, result))
+    QStringList grouped;
+    const QString concat = concatInput(*list, &grouped);
+    bool ok = !concat.isEmpty();
+    if (ok) {
+        const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
+                               QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
+                               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                               QStringLiteral("-pes_payload_size"), QStringLiteral("0")};
+        ok = runFfmpeg(args, result, QStringLiteral("_errOut_mergeScenes"), framesMs(joinedFrames, exportRate));
+    }
+    for (const QString &made : qAsConst(grouped))
+        QFile::remove(made);
+    if (!ok)
         return false;
-
-    const QSet<QString> joined(list->cbegin(), list->cend());
-    for (const QString &entry : joined)
-        QFile::remove(entry);
-    list->clear();
-    splitterCache.clear();
-    clipMediaMs.insert(result, joinedMs);
+    removePieces(list);
+    clipFrames.insert(result, joinedFrames);
     list->append(result);
     return !isCanceled();
 }
 
-bool kespCStableExportService::joinClips(const QStringList &parts, const QString &output)
+void kespCStableExportService::removePieces(QStringList *list)
+{
+    const QSet<QString> joined(list->cbegin(), list->cend());
+    for (const QString &entry : joined) {
+        QFile::remove(entry);
+        clipFrames.remove(entry);
+    }
+    list->clear();
+    splitterCache.clear();
+}
+
+int kespCStableExportService::joinGroupSize(int parts, int bound, int groupNameChars)
+{
+    // As many groups as the bound allows and their names fit the argument;
+    // each group then takes its share of the parts, so that no more groups
+    // come of it than that.
+    const int byLength = JOIN_ARGUMENT_CHARS / qMax(1, groupNameChars + 1);
+    const int groups = qMax(1, qMin(qMax(1, bound), byLength));
+    return qMax(1, (parts + groups - 1) / groups);
+}
+
+QString kespCStableExportService::concatInput(const QStringList &parts, QStringList *grouped)
 {
     // The concat protocol reads its parts one after the other as one byte
     // stream, keeps them all open and takes them in one argument. A list too
     // long for that is first joined byte by byte into fewer files, in
-    // order: ffmpeg then reads the very same bytes and writes the very same
-    // stream.
+    // order: ffmpeg then reads the very same bytes. One progress step is
+    // counted for every part joined on to the first.
     int chars = 0;
     for (const QString &part : parts)
         chars += kespCSafePaths::ffmpegInput(part).size() + 1;
     QStringList inputs = parts;
-    QStringList joinedBytes;
     int stepsLeft = parts.size() - 1;
     if (parts.size() > joinBound || chars > JOIN_ARGUMENT_CHARS) {
         const QString stem = stampedWorkFile(QStringLiteral("-mergedPart"));
-        const int perFile = (parts.size() + joinBound - 1) / joinBound;
+        const auto groupFile = [&stem](int group) {
+            return stem + QStringLiteral("-%1.ts").arg(group, 3, 10, QLatin1Char('0'));
+        };
+        const int perFile =
+            joinGroupSize(parts.size(), joinBound, kespCSafePaths::ffmpegInput(groupFile(parts.size())).size());
         inputs.clear();
         for (int at = 0; at < parts.size(); at += perFile) {
-            const QString file = stem + QStringLiteral("-%1.ts").arg(inputs.size(), 3, 10, QLatin1Char('0'));
-            joinedBytes << file;
+            const QString file = groupFile(inputs.size());
+            *grouped << file;
             QFile out(file);
             bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
             for (int k = at; ok && k < qMin(at + perFile, parts.size()); ++k) {
@@ -975,29 +1191,17 @@ bool kespCStableExportService::joinClips(const QStringList &parts, const QString
                     if (fileSystemFull(tempPath))
                         noteFailure(NoSpaceInWorkFolder);
                 }
-                for (const QString &made : qAsConst(joinedBytes))
-                    QFile::remove(made);
-                return false;
+                return QString();
             }
             inputs << file;
         }
     }
-    qint64 mediaMs = 0;
     QString concat = QStringLiteral("concat:");
-    for (int k = 0; k < parts.size(); ++k)
-        mediaMs += clipMediaMs.value(parts.at(k));
     for (int k = 0; k < inputs.size(); ++k)
         concat += (k > 0 ? QStringLiteral("|") : QString()) + kespCSafePaths::ffmpegInput(inputs.at(k));
-    // One step for every part joined on to the first.
     for (; stepsLeft > 0; --stepsLeft)
         countProgressStep();
-    const QStringList args{QStringLiteral("-probesize"), QStringLiteral("100M"), QStringLiteral("-analyzeduration"),
-                           QStringLiteral("250M"), QStringLiteral("-y"), QStringLiteral("-i"), concat,
-                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts")};
-    const bool ok = runFfmpeg(args, output, QStringLiteral("_errOut_mergeScenes"), mediaMs);
-    for (const QString &made : qAsConst(joinedBytes))
-        QFile::remove(made);
-    return ok;
+    return concat;
 }
 
 bool kespCStableExportService::appendFile(QFile &out, const QString &path)
@@ -1015,38 +1219,63 @@ bool kespCStableExportService::appendFile(QFile &out, const QString &path)
     }
 }
 
-bool kespCStableExportService::convertExportVideo()
+bool kespCStableExportService::convertExportVideo(const QString &input, qint64 frames)
 {
     logService->createMessage(kespILogService::INFO, QStringLiteral("Video wird konvertiert."));
-    QString input;
-    if (projectClipList && !projectClipList->isEmpty())
-        input = projectClipList->first();
-    else if (mergeList && !mergeList->isEmpty())
-        input = mergeList->first();
-    if (input.isEmpty()) {
-        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
-        return false;
-    }
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(input)};
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-probesize"), QStringLiteral("100M"),
+                     QStringLiteral("-analyzeduration"), QStringLiteral("250M"), QStringLiteral("-i"), input};
+    // Frames and samples counted from the start, at the export's rate: every
+    // frame once, and the sound in step at every join.
+    args << QStringLiteral("-vf") << countedPictureTimes() << QStringLiteral("-af") << countedSoundTimes()
+         << QStringLiteral("-r") << rateArgument();
     args << getH264codecAttributes(true, false);
     if (!targetWantsMpegAudio())
         args << QStringLiteral("-bsf:a") << QStringLiteral("aac_adtstoasc");
     args << QStringLiteral("-strict") << QStringLiteral("-2");
-    if (!runFfmpeg(args, tempExportFile, QStringLiteral("_errOut_convertExportVideo"), clipMediaMs.value(input)))
+    if (!runFfmpeg(args, tempExportFile, QStringLiteral("_errOut_convertExportVideo"), framesMs(frames, exportRate)))
         return false;
     return verifyExportVideo(tempExportFile);
 }
 
 bool kespCStableExportService::joinEncodeDeliver(QStringList *list, bool progressRunsOn)
 {
-    if (!mergeVideoSzenes(list))
+    // The pieces are joined as the final encode reads them, by the concat
+    // protocol: a joined copy of every piece and every repetition would
+    // take as much room again as all of them together.
+    logService->createMessage(kespILogService::INFO, QStringLiteral("Szenen werden zusammengefügt."));
+    if (isCanceled() || !list || !joinablePieces(*list))
         return false;
+    qint64 frames = 0;
+    for (const QString &entry : qAsConst(*list))
+        frames += clipFrames.value(entry);
+    QStringList grouped;
+    QString input;
+    if (list->size() >= 2)
+        input = concatInput(*list, &grouped);
+    else if (!list->isEmpty() && !list->first().isEmpty())
+        input = kespCSafePaths::ffmpegInput(list->first());
+    const auto removeGrouped = [&grouped]() {
+        for (const QString &made : qAsConst(grouped))
+            QFile::remove(made);
+    };
+    if (isCanceled()) {
+        removeGrouped();
+        return false;
+    }
     if (progressRunsOn) {
         emit startAutoIncrementation();
         QCoreApplication::processEvents();
     }
-    if (!convertExportVideo())
+    if (input.isEmpty()) {
+        removeGrouped();
+        logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: nothing to encode."));
         return false;
+    }
+    const bool encoded = convertExportVideo(input, frames);
+    removeGrouped();
+    if (!encoded)
+        return false;
+    removePieces(list);
     qDebug() << "PROGRESSCOUNTER:" << progressCounter;
     return copyFinalExportVideo();
 }

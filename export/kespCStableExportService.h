@@ -122,6 +122,46 @@ public:
     // file written, empty on failure (logged); the source stays.
     static QString deliverVideoFile(const QString &encodedFile, const QString &exportTarget, kespILogService *log);
 
+    // What the export needs to know of a source video.
+    struct SourceFacts
+    {
+        bool known = false;  // ffprobe answered with a picture of some rate
+        bool hasAudio = true;
+        QPair<qint64, qint64> rate{0, 0}; // the rate its picture plays at
+        double pictureStart = 0;          // seconds from the file's start to its first frame
+        double pictureEnd = -1;           // and to the end of its picture, -1 unknown
+        bool seeksOnKeyFrames = true;     // its container has an index to seek by
+    };
+    // The facts in ffprobe's JSON answer (streams, format).
+    static SourceFacts sourceFactsOf(const QByteArray& probeJson);
+    // The rate a picture plays at, from ffprobe's r_frame_rate and
+    // avg_frame_rate: the declared rate where the average agrees, else the
+    // average (a variable rate, or the field rate of an interlaced picture),
+    // as the usual rate within 1 % of it. {0, 0} when neither is a rate.
+    static QPair<qint64, qint64> playingRate(const QString& rFrameRate, const QString& avgFrameRate);
+    // The whole number of frames nearest to ms at the rate, at least 1.
+    static qint64 framesFor(qint64 ms, const QPair<qint64, qint64>& rate);
+    // The samples (48 kHz) of that many frames, to the nearest.
+    static qint64 samplesFor(qint64 frames, const QPair<qint64, qint64>& rate);
+    // Their playing time in whole milliseconds.
+    static qint64 framesMs(qint64 frames, const QPair<qint64, qint64>& rate);
+    // How a scene of a video is cut: where ffmpeg seeks to, what of the
+    // picture and the sound it then skips to reach the frame shown at the
+    // scene's start, and how many frames at the export's rate it takes.
+    struct CutPlan
+    {
+        double seekSeconds = 0;
+        double pictureSkipSeconds = 0;
+        double soundSkipSeconds = 0;
+        qint64 frames = 1;
+    };
+    static CutPlan planCut(const SourceFacts& facts, qint64 start, qint64 length,
+                           const QPair<qint64, qint64>& exportRate);
+    // How many parts go into each file of a join that is grouped first: no
+    // more groups than bound, and their names (of groupNameChars each) fit
+    // one argument.
+    static int joinGroupSize(int parts, int bound, int groupNameChars);
+
 signals:
     void updateExportProgress();
     void incrementExportProgress();
@@ -178,18 +218,18 @@ private:
     QStringList getMpeg2codecAttributes(bool withAudio, bool withVideo);
     QStringList getH264codecAttributes(bool withAudio, bool toTransportStream);
     bool checkVideoForAudioStream(QString videoPath);
-    // The frame rate of a video's picture as ffprobe reads it (asked once a
-    // video); {0, 0} when unknown.
-    QPair<qint64, qint64> videoFrameRate(const QString& videoPath);
-    // ffprobe's bare value of one entry of a video's first stream of a kind
-    // ("a:0", "stream=channels"), run with the cancel flag and probe bound.
-    kespCProcessResult probeFirstStream(const QString& probe, const QString& stream, const QString& entry,
-                                        const QString& videoPath);
-    // The length of the whole number of frames nearest to ms at the rate,
-    // cut to the millisecond below, so that a run bounded by it ("-t") takes
-    // exactly those frames and its sound lasts as long. ms itself when the
-    // rate is unknown.
-    static qint64 wholeFramesMs(qint64 ms, qint64 numerator, qint64 denominator);
+    // What one ffprobe run tells of a source video (asked once a video).
+    SourceFacts probeSource(const QString& videoPath);
+    // The rate every piece of this run is made at: that of the first video
+    // asked (25 a second where it cannot be read).
+    QPair<qint64, qint64> pieceRate(const QString& videoPath);
+    QString rateArgument() const;
+    // The playing time of a clip this run made.
+    qint64 clipMs(const QString& clip) const;
+    // The filters that put the frames and samples of joined pieces one
+    // after the other by their count.
+    QString countedPictureTimes() const;
+    static QString countedSoundTimes();
     bool runFfmpeg(const QStringList& arguments, const QString& outputFile, const QString& tag, qint64 mediaMs);
     int runBound(qint64 mediaMs) const;
     static QString outputArgument(const QString& path);
@@ -210,8 +250,10 @@ private:
     QString cutVideoPiece(const QString& source, qint64 start, qint64 length, const QStringList& overlay,
                           const QString& output, const QString& silentStage, const QString& tag);
     bool createSlowMotionSzene(QString clip);
+    // The picture of silentInput (with videoOptions) and silence as long
+    // as its frames at the export's rate.
     QString addSilentTrack(const QString& silentInput, const QString& output, const QStringList& videoOptions,
-                           const QString& tag, qint64 mediaMs);
+                           const QString& tag, qint64 frames);
 
     // Title and splitter cards.
     QString createTitleVideo(QString videoPath);
@@ -226,15 +268,24 @@ private:
 
     // Joining, final encode and delivery.
     bool mergeVideoSzenes(QStringList* list);
-    // Joins parts into output in one run that names at most joinBound
-    // files in an argument of bounded length; counts a progress step for
-    // every part after the first.
-    bool joinClips(const QStringList& parts, const QString& output);
+    // Every entry of the list is a piece the concat protocol can name.
+    bool joinablePieces(const QStringList& list);
+    // The concat protocol's input over parts, naming at most joinBound files
+    // in an argument of bounded length (a longer list is first joined byte
+    // by byte into the files it adds to grouped, for the caller to remove);
+    // counts a progress step for every part after the first. Empty when the
+    // grouping failed (logged).
+    QString concatInput(const QStringList& parts, QStringList* grouped);
     static bool appendFile(QFile& out, const QString& path);
-    // Joins list, encodes the result and delivers it to exportVideoFile;
-    // with progressRunsOn the progress bar goes on by itself after the join.
+    // Removes the files of the list (each once) and empties it.
+    void removePieces(QStringList* list);
+    // Encodes the pieces of list, joined as they are read, and delivers the
+    // result to exportVideoFile; with progressRunsOn the progress bar goes
+    // on by itself after the join's steps.
     bool joinEncodeDeliver(QStringList* list, bool progressRunsOn);
-    bool convertExportVideo();
+    // Encodes input (one piece, or the concat protocol over several) of
+    // that many frames into tempExportFile and reads it back.
+    bool convertExportVideo(const QString& input, qint64 frames);
     bool copyFinalExportVideo();
 
     // Project export.
@@ -295,16 +346,12 @@ private:
     int sceneCounter = -1;
     int progressCounter = 0;
     QString logFolder;
-    QHash<QString, bool> audioStreamCache;
-    // Playing time of every clip this export wrote, for the bounds of the
-    // runs that read it.
-    QHash<QString, qint64> clipMediaMs;
-    // Frame rate of every video asked, and of every clip cut from one, for
-    // the slowed copies that must keep each frame f times as long.
-    QHash<QString, QPair<qint64, qint64>> frameRates;
-    // The length of the scene each cut was asked for (the cut itself takes
-    // the whole frames nearest to it).
-    QHash<QString, qint64> sceneMs;
+    // What each source video asked is.
+    QHash<QString, SourceFacts> sourceFacts;
+    // The rate of every piece of this run, once the first video is asked.
+    QPair<qint64, qint64> exportRate{0, 0};
+    // The frames of every clip this run wrote (at exportRate).
+    QHash<QString, qint64> clipFrames;
     ChildTimeouts childTimeouts;
 
     // Project mode only.

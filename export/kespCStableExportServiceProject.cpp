@@ -215,7 +215,7 @@ bool kespCStableExportService::exportProjectToOneFile()
             logService->createMessage(kespILogService::FATAL, QStringLiteral("VideoExport: cannot rename ") + joined);
             return false;
         }
-        clipMediaMs.insert(chapter, clipMediaMs.take(joined));
+        clipFrames.insert(chapter, clipFrames.take(joined));
         projectClipList->append(chapter);
         mergeList->clear();
         ++count;
@@ -354,7 +354,7 @@ bool kespCStableExportService::createDrawingSzene(int i)
     for (const QString &piece : made) {
         if (!earlier.contains(piece)) {
             QFile::remove(piece);
-            clipMediaMs.remove(piece);
+            clipFrames.remove(piece);
         }
     }
     logService->createMessage(kespILogService::WARNING,
@@ -439,24 +439,29 @@ bool kespCStableExportService::includeDrawingOverlay(kespIDrawingObject *drawing
         return false;
     }
     const QString frame = workFile(FREEZE_FRAME);
-    const QStringList grab{QStringLiteral("-y"),     QStringLiteral("-ss"),    toTimeArgument(drawing->getStartTime()),
-                           QStringLiteral("-i"),     kespCSafePaths::ffmpegInput(videoPath), QStringLiteral("-vframes"),
-                           QStringLiteral("1"),      QStringLiteral("-q:v"),   QStringLiteral("0")};
+    // The frame shown at the drawing's time, found as a cut finds its first.
+    const CutPlan plan = planCut(probeSource(videoPath), drawing->getStartTime(), 0, pieceRate(videoPath));
+    QStringList grab{QStringLiteral("-y"), QStringLiteral("-ss"), QString::number(plan.seekSeconds, 'f', 6),
+                     QStringLiteral("-i"), kespCSafePaths::ffmpegInput(videoPath)};
+    if (plan.pictureSkipSeconds > 0)
+        grab << QStringLiteral("-vf") << QStringLiteral("trim=start=") + QString::number(plan.pictureSkipSeconds, 'f', 6);
+    grab << QStringLiteral("-vframes") << QStringLiteral("1") << QStringLiteral("-q:v") << QStringLiteral("0");
     if (!runFfmpeg(grab, frame, QStringLiteral("_errOut_drawingOverlay"), 0))
         return false;
 
-    // The still is made at the 30 frames a second it is encoded at, in whole
-    // frames, and its silence lasts exactly as long.
-    const qint64 freezeMs = wholeFramesMs(drawingTime, 30, 1);
+    // The still is made at the export's rate, in whole frames, and its
+    // silence lasts exactly as long.
+    const QPair<qint64, qint64> rate = pieceRate(videoPath);
+    const qint64 frames = framesFor(drawingTime, rate);
     QStringList freeze{QStringLiteral("-y"), QStringLiteral("-loop"), QStringLiteral("1"), QStringLiteral("-framerate"),
-                       QStringLiteral("30"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(frame), QStringLiteral("-i"),
+                       rateArgument(), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(frame), QStringLiteral("-i"),
                        kespCSafePaths::ffmpegInput(picture)};
-    freeze << getMpeg2codecAttributes(false, true) << QStringLiteral("-t") << toTimeArgument(freezeMs)
-           << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-filter_complex")
-           << QStringLiteral("[1:v][0:v]scale2ref=iw:ih[ovr][base];[base][ovr]overlay=0:0[v]") << QStringLiteral("-map")
-           << QStringLiteral("[v]") << QStringLiteral("-c:a") << QStringLiteral("copy");
+    freeze << getMpeg2codecAttributes(false, true) << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+           << QStringLiteral("-filter_complex")
+           << QStringLiteral("[1:v][0:v]scale2ref=iw:ih[ovr][base];[base][ovr]overlay=0:0,trim=end_frame=%1[v]").arg(frames)
+           << QStringLiteral("-map") << QStringLiteral("[v]");
     const QString silent = workFile(FREEZE_SILENT);
-    if (!runFfmpeg(freeze, silent, QStringLiteral("_errOut_freezeFrame"), freezeMs)) {
+    if (!runFfmpeg(freeze, silent, QStringLiteral("_errOut_freezeFrame"), framesMs(frames, rate))) {
         QFile::remove(frame);
         return false;
     }
@@ -467,10 +472,10 @@ bool kespCStableExportService::includeDrawingOverlay(kespIDrawingObject *drawing
         videoOptions = sceneInfoParams->getFFMPEGattributes(sceneCounter, tag, playlistTitle, tempPath, sceneInfoTime, true);
     // Nothing to show still leaves the clip at the rate of the others.
     if (videoOptions.isEmpty())
-        videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=30");
+        videoOptions << QStringLiteral("-vf") << QStringLiteral("fps=") + rateArgument();
     videoOptions << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << getMpeg2codecAttributes(false, true);
     const QString clip = addSilentTrack(silent, stampedWorkFile(QStringLiteral("-drawingFreezeVideo.ts")), videoOptions,
-                                        QStringLiteral("_errOut_drawingAudio"), freezeMs);
+                                        QStringLiteral("_errOut_drawingAudio"), frames);
     QFile::remove(silent);
     QFile::remove(frame);
     if (clip.isEmpty())
@@ -507,16 +512,23 @@ bool kespCStableExportService::includePlaylistTitle()
     const QString joined = mergeList->first();
     mergeList->clear();
     logService->createMessage(kespILogService::INFO, QStringLiteral("Including Title to Video"));
+    // The joined pieces are counted into place first, as in the final
+    // encode; the title's times then run from the start of the video.
+    QString counted = chain;
+    if (counted.startsWith(QLatin1String("[in]")))
+        counted.insert(4, countedPictureTimes() + QLatin1Char(','));
+    else
+        counted.prepend(countedPictureTimes() + QLatin1Char(','));
     QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), kespCSafePaths::ffmpegInput(joined), QStringLiteral("-vf"),
-                     chain};
+                     counted, QStringLiteral("-af"), countedSoundTimes()};
     args << getMpeg2codecAttributes(true, true);
     const QString output = stampedWorkFile(QStringLiteral("-finalTextOut.ts"));
-    const qint64 mediaMs = clipMediaMs.value(joined);
-    if (!runFfmpeg(args, output, QStringLiteral("_errOut_playlistTitle"), mediaMs))
+    const qint64 frames = clipFrames.value(joined);
+    if (!runFfmpeg(args, output, QStringLiteral("_errOut_playlistTitle"), framesMs(frames, exportRate)))
         return false;
-    clipMediaMs.insert(output, mediaMs);
+    clipFrames.insert(output, frames);
     mergeList->append(output);
     QFile::remove(joined);
-    clipMediaMs.remove(joined);
+    clipFrames.remove(joined);
     return true;
 }

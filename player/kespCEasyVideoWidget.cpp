@@ -430,14 +430,24 @@ void kespCEasyVideoWidget::on_exportSzene(qint64 start, qint64 end)
     // Directly: the thread object lives here, and a queued quit would never
     // come while this thread waits for the export's end (at shutdown).
     connect(service, &kespCStableExportService::finishedSignal, run->thread, &QThread::quit, Qt::DirectConnection);
-    connect(service, &kespCStableExportService::deliveredSignal, this,
-            [run](const QString& file) { run->delivered = file; });
+    // The queued calls below may come after the run was stopped and freed
+    // (the end of the view runs events while drawing ends): only a run
+    // still listed is touched.
+    connect(service, &kespCStableExportService::deliveredSignal, this, [this, run](const QString& file) {
+        if (m_exports.contains(run))
+            run->delivered = file;
+    });
     connect(service, &kespCStableExportService::successSignal, this, &kespCEasyVideoWidget::exportSuccessPopup);
     connect(service, &kespCStableExportService::failSignal, this, &kespCEasyVideoWidget::exportFailPopup);
     // The service goes once its thread has ended, then what it read; the
     // progress dialog stays until the user has closed its result.
-    connect(run->thread, &QThread::finished, this, [this, run] { exportThreadEnded(run); });
+    connect(run->thread, &QThread::finished, this, [this, run] {
+        if (m_exports.contains(run))
+            exportThreadEnded(run);
+    });
     connect(progress, &QDialog::finished, this, [this, run] {
+        if (!m_exports.contains(run))
+            return;
         window()->activateWindow();
         finishRunIfDone(run);
     });
@@ -460,8 +470,12 @@ void kespCEasyVideoWidget::exportSuccessPopup()
     ExportRun* run = runOf(sender());
     if (!run)
         return;
-    run->outcomeShown = true;
     const QString file = run->delivered.isEmpty() ? run->target : run->delivered;
+    // The program has begun to end and took the file back: the user never
+    // hears of it.
+    if (!kespCSafePaths::announceDelivery(file))
+        return;
+    run->outcomeShown = true;
     kespCLogService log;
     log.createMessage(kespILogService::INFO, QStringLiteral("Exportvideo erstellt: ") + file);
     if (run->progress) {

@@ -4,6 +4,7 @@
 #include "kespCDrawMainControlBar.h"
 #include "kespCDrawingVideoOverlay.h"
 #include "kespCFrameVideoOverlay.h"
+#include "kespCProcess.h"
 #include "kespCScreenShotService.h"
 #include "kespCTacticControlBar.h"
 #include "kespCTacticWidget.h"
@@ -114,6 +115,9 @@ void kespCmpvVideoWidget::initTacticControlBar()
         return;
     m_tacticBar = new kespCTacticControlBar(this);
     m_tacticBar->hide();
+    // The bar slides in over the board's left edge; the board leaves it room.
+    if (m_tacticBoard)
+        m_tacticBoard->setControlBar(m_tacticBar);
 }
 
 int kespCmpvVideoWidget::currentPage() const
@@ -233,6 +237,9 @@ QPixmap kespCmpvVideoWidget::cloneCurrentVideoFrame(qint64 t, bool unused)
     }
     QPixmap frame(path);
     if (!grabbed || frame.isNull()) {
+        // The program is ending: nobody is left to read a notice.
+        if (kespChildProcessesStopped())
+            return QPixmap();
         // The service has logged why.
         kespShowPlayerNotice(this, tr("Das Standbild für die Zeichnung konnte nicht erstellt werden."));
         return QPixmap();

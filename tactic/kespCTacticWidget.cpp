@@ -56,13 +56,50 @@ void kespCTacticWidget::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void kespCTacticWidget::setControlBar(QWidget* bar)
+{
+    if (m_controlBar == bar)
+        return;
+    if (m_controlBar)
+        m_controlBar->removeEventFilter(this);
+    m_controlBar = bar;
+    if (bar)
+        bar->installEventFilter(this);
+    layoutBoard();
+}
+
+int kespCTacticWidget::reservedWidth() const
+{
+    // Kept whether the bar shows or not: the bar comes and goes with the
+    // board page, and a snapshot hides it for a moment; the board should
+    // not jump meanwhile.
+    return m_controlBar ? m_controlBar->width() : 0;
+}
+
+bool kespCTacticWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_controlBar && event->type() == QEvent::Resize)
+        layoutBoard();
+    return QWidget::eventFilter(watched, event);
+}
+
 void kespCTacticWidget::resizeEvent(QResizeEvent* event)
 {
-    const int width = this->width();
+    layoutBoard();
+    QWidget::resizeEvent(event);
+}
+
+void kespCTacticWidget::layoutBoard()
+{
+    // The bar sits over the left edge, whatever the window's shape: the
+    // board is fitted into the area right of it.
+    const int strip = qBound(0, reservedWidth(), this->width());
+    m_layout->setContentsMargins(strip, 0, 0, 0);
+    const int width = this->width() - strip;
     const int height = this->height();
     int board = 0;
     int total = 0;
-    // A widget without height counts as wider than 16:9.
+    // An area without height counts as wider than 16:9.
     const bool wider = height <= 0 ? width > 0 : float(width) / float(height) > m_aspectWidth / m_aspectHeight;
     if (wider) {
         m_layout->setDirection(QBoxLayout::LeftToRight);
@@ -77,5 +114,4 @@ void kespCTacticWidget::resizeEvent(QResizeEvent* event)
     m_layout->setStretch(0, margin);
     m_layout->setStretch(1, board);
     m_layout->setStretch(2, margin);
-    QWidget::resizeEvent(event);
 }

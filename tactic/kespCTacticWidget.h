@@ -1,6 +1,7 @@
 #ifndef KESPCTACTICWIDGET_H
 #define KESPCTACTICWIDGET_H
 
+#include <QPointer>
 #include <QWidget>
 
 #include "kespIConstants.h"
@@ -30,6 +31,13 @@ public:
 
     kespCTacticBoard* getTacticBoard() const { return m_board; }
 
+    // The bar that the host lays over this widget's left edge. The board
+    // keeps a strip of the bar's width free there and fits itself, 16:9,
+    // into the rest, so that no token lies under the bar. Null: no strip.
+    void setControlBar(QWidget* bar);
+    // The width of the strip kept free for the bar (0 without one).
+    int reservedWidth() const;
+
 public slots:
     // Court size, ball and tokens from the preset, which stays the caller's.
     // Null does nothing.
@@ -38,12 +46,16 @@ public slots:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void layoutBoard();
+
     QBoxLayout* m_layout;
     kespCTacticBoard* m_board;
     float m_aspectWidth;
     float m_aspectHeight;
+    QPointer<QWidget> m_controlBar;
 };
 
 #endif // KESPCTACTICWIDGET_H

@@ -48,40 +48,6 @@ std::unique_ptr<QProcess> startApp(const QStringList& args, const QProcessEnviro
     return p;
 }
 
-qint64 threadCpuNs()
-{
-    timespec t;
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// How much longer than its own CPU time a busy thread takes now: 1 on an
-// idle machine, about the number of runnable threads per core on a loaded
-// one. The time bounds a user relies on are those of an idle machine,
-// stretched by this.
-double slowdown()
-{
-    QElapsedTimer wall;
-    wall.start();
-    const qint64 start = threadCpuNs();
-    volatile quint64 sink = 0;
-    while (threadCpuNs() - start < 100000000) {
-        for (int i = 0; i < 10000; ++i)
-            sink = sink + quint64(i);
-    }
-    return qMax(1.0, double(wall.nsecsElapsed()) / double(threadCpuNs() - start));
-}
-
-// Still there: neither gone nor a zombie waiting to be reaped.
-bool processAlive(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = status.readAll();
-    return !text.contains("State:\tZ");
-}
-
 QImage grab(const QRect& r)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
@@ -217,7 +183,7 @@ QStringList TestAppAcceptance::workFiles() const
 
 void TestAppAcceptance::playsDrawsAndCloses()
 {
-    const double before = slowdown();
+    const double before = kespSlowdown();
     QElapsedTimer started;
     started.start();
     auto app = startApp({m_clipA});
@@ -225,12 +191,13 @@ void TestAppAcceptance::playsDrawsAndCloses()
     const quint32 window = waitPlaying(app.get(), 60000, &playingAfter);
     const qint64 sinceStart = started.elapsed();
     QVERIFY2(window, qPrintable(QString::fromUtf8(app->readAll().right(3000))));
-    const double factor = qMax(before, slowdown());
+    const double factor = qMax(before, kespSlowdown());
     qInfo("playing %lld ms after the start (machine %.1f times slower than idle)", sinceStart, factor);
     QVERIFY2(sinceStart <= 3300 * factor, qPrintable(QString::number(sinceStart)));
 
     // P: drawing on a still grabbed into the work folder.
-    QVERIFY(workFiles().isEmpty());
+    const QStringList leftWork = workFiles();
+    QVERIFY2(leftWork.isEmpty(), qPrintable(leftWork.join(", ")));
     m_x.focus(window);
     QTest::qWait(200);
     QVERIFY(m_x.pressKey(window, 'p'));
@@ -245,14 +212,14 @@ void TestAppAcceptance::playsDrawsAndCloses()
     QVERIFY(m_x.pressKey(window, ' '));
     QVERIFY(waitPlaying(app.get(), 60000));
 
-    const double beforeClose = slowdown();
+    const double beforeClose = kespSlowdown();
     QElapsedTimer closing;
     closing.start();
     QVERIFY(m_x.requestClose(window));
     const bool ended = app->waitForFinished(60000);
     const qint64 took = closing.elapsed();
     QVERIFY2(ended, "still running a minute after the close");
-    const double endFactor = qMax(beforeClose, slowdown());
+    const double endFactor = qMax(beforeClose, kespSlowdown());
     qInfo("ended %lld ms after the close request (machine %.1f times slower than idle)", took, endFactor);
     QVERIFY2(took <= 2000 * endFactor, qPrintable(QString::number(took)));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
@@ -316,7 +283,7 @@ void TestAppAcceptance::endsTidily()
             QTRY_VERIFY_WITH_TIMEOUT(!workFiles().isEmpty(), 60000);
     }
 
-    const double before = slowdown();
+    const double before = kespSlowdown();
     QElapsedTimer sinceRequest;
     sinceRequest.start();
     if (ending) {
@@ -327,22 +294,13 @@ void TestAppAcceptance::endsTidily()
         QVERIFY(m_x.pressKey(progress, 0xff1b));
         QVERIFY(m_x.requestClose(window));
     }
-    bool ended = app->waitForFinished(5000);
-    if (!ended && !ending) {
-        // The export may have wound down first: its outcome window then
-        // holds the close back until it is confirmed, as a user would.
-        if (const quint32 outcome = waitOtherWindow(app.get(), window, 0)) {
-            qInfo("the export ended before the close came; its outcome is confirmed first");
-            QVERIFY(m_x.pressKey(outcome, 0xff0d));
-            sinceRequest.restart();
-            QVERIFY(m_x.requestClose(window));
-        }
-    }
-    ended = ended || app->waitForFinished(55000);
+    // Whatever window the export shows by then (its failure page), the
+    // close ends the program: it never stays without its main window.
+    const bool ended = app->waitForFinished(60000);
     const qint64 took = sinceRequest.elapsed();
     const QByteArray log = app->readAll();
     QVERIFY2(ended, log.right(3000).constData());
-    const double factor = qMax(before, slowdown());
+    const double factor = qMax(before, kespSlowdown());
     qInfo("ended %lld ms after the request (machine %.1f times slower than idle)", took, factor);
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
@@ -350,7 +308,7 @@ void TestAppAcceptance::endsTidily()
     // Its ffmpeg went with it, and so did its work files and its hold on
     // the single-instance guard and the hand-over socket.
     for (const qint64 pid : standInProcesses()) {
-        const bool alive = processAlive(pid);
+        const bool alive = kespProcessAlive(pid);
         if (alive)
             ::kill(pid_t(pid), SIGKILL);
         QVERIFY2(!alive, qPrintable(QStringLiteral("ffmpeg %1 outlived the program").arg(pid)));
@@ -374,7 +332,7 @@ void TestAppAcceptance::cleanup()
 {
     // What a failed check left running.
     for (const qint64 pid : standInProcesses()) {
-        if (processAlive(pid))
+        if (kespProcessAlive(pid))
             ::kill(pid_t(pid), SIGKILL);
     }
     QFile::remove(m_standInPids);

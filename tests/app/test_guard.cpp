@@ -9,8 +9,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The guard as a separate process: "--hold <key>" takes the guard, says
@@ -43,6 +45,9 @@ private slots:
     void leftoverOnReusedInode();
     void otherProcessRefused();
     void brokenGuardStartsAnyway();
+    void lookLeavesNoKeyFile_data();
+    void lookLeavesNoKeyFile();
+    void leftoversOnFreshInodes();
 
 private:
     QString uniqueKey(const char* name) const
@@ -237,6 +242,112 @@ void TestGuard::brokenGuardStartsAnyway()
     qputenv("TMPDIR", saved);
     QVERIFY(runs);
     QVERIFY2(log.startsWith("FATAL: "), log.constData());
+}
+
+void TestGuard::lookLeavesNoKeyFile_data()
+{
+    QTest::addColumn<bool>("othersRun");
+    QTest::newRow("no instance runs") << false;
+    QTest::newRow("an instance runs") << true;
+}
+
+void TestGuard::lookLeavesNoKeyFile()
+{
+    QFETCH(bool, othersRun);
+    const QString key = uniqueKey(othersRun ? "look-running" : "look-alone");
+    const QString keyFile = QSharedMemory(kespCSingleApplication::generateKeyHash(key, "_sharedmemKey")).nativeKey();
+    std::unique_ptr<kespCSingleApplication> running;
+    if (othersRun) {
+        running.reset(new kespCSingleApplication(key));
+        QVERIFY(running->tryToRun());
+    }
+    QCOMPARE(QFile::exists(keyFile), othersRun);
+    {
+        kespCSingleApplication look(key);
+        QCOMPARE(QFile::exists(keyFile), othersRun);
+        QCOMPARE(look.isAnotherRunning(), othersRun);
+        // Only the running instance's key file is there, none of the look.
+        QCOMPARE(QFile::exists(keyFile), othersRun);
+    }
+    QCOMPARE(QFile::exists(keyFile), othersRun);
+}
+
+void TestGuard::leftoversOnFreshInodes()
+{
+    // Where a new file gets a new inode (tmpfs), each key file the guard
+    // makes can lead to another segment of a run killed long ago: the one
+    // the check removes takes its key file along, and the file made for the
+    // create has the next inode, whose segment the create then meets.
+    // Here such segments lie on the next twelve inodes (the guard's
+    // semaphores take some of them for their key files): the guard must
+    // clear its way through as many rounds as it takes and hold.
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isDir())
+        QSKIP("no /dev/shm");
+    const QString folder = QStringLiteral("/dev/shm/kesp-guard-%1").arg(QCoreApplication::applicationPid());
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", folder.toLocal8Bit());
+    const QString key = uniqueKey("fresh-inodes");
+    // The semaphore's key file is made once, before the inodes count.
+    { kespCSingleApplication first(key); }
+
+    // One core: the inodes of one core come in order.
+    cpu_set_t saving;
+    CPU_ZERO(&saving);
+    ::sched_getaffinity(0, sizeof saving, &saving);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+    struct stat st{};
+    QList<int> planted;
+    bool plantedAll = false;
+    // Not across the end of a batch of inodes, where the next one jumps.
+    for (int tries = 0; tries < 2048 && !plantedAll; ++tries) {
+        const QByteArray probe = QFile::encodeName(folder + "/probe");
+        QFile file(QString::fromLocal8Bit(probe));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::stat(probe.constData(), &st), 0);
+        QFile::remove(file.fileName());
+        if (st.st_ino % 1024 > 1000)
+            continue;
+        plantedAll = true;
+        for (ino_t next = st.st_ino + 1; next <= st.st_ino + 12; ++next) {
+            const key_t systemKey = key_t((next & 0xffff) | ((st.st_dev & 0xff) << 16) | (quint32('Q') << 24));
+            const int id = ::shmget(systemKey, 8, IPC_CREAT | IPC_EXCL | 0600);
+            if (id < 0)
+                plantedAll = false;
+            else
+                planted << id;
+        }
+    }
+    bool holds = false;
+    bool secondRuns = true;
+    int cleared = 0;
+    {
+        kespCSingleApplication guard(key);
+        holds = guard.tryToRun() && guard.holdsGuard();
+        kespCSingleApplication second(key);
+        secondRuns = second.tryToRun();
+        for (int id : qAsConst(planted)) {
+            shmid_ds info{};
+            if (::shmctl(id, IPC_STAT, &info) != 0)
+                ++cleared;
+        }
+    }
+    ::sched_setaffinity(0, sizeof saving, &saving);
+    for (int id : qAsConst(planted))
+        ::shmctl(id, IPC_RMID, nullptr);
+    qputenv("TMPDIR", saved);
+    QDir(folder).removeRecursively();
+    QVERIFY2(plantedAll, "the segments could not be laid");
+    if (cleared == 0)
+        QSKIP("this file system hands out inodes in no foreseeable order");
+    qInfo("%d of the segments met and cleared", cleared);
+    QVERIFY(holds);
+    QVERIFY(!secondRuns);
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 class TestResolver : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,10 @@ private slots:
     void encodingProgram();
     void h264EncoderFromListing_data();
     void h264EncoderFromListing();
+    void failedEncoderAnswerIsNotKept_data();
+    void failedEncoderAnswerIsNotKept();
+    void replacedProgramIsAskedAgain_data();
+    void replacedProgramIsAskedAgain();
     void fonts();
 
 private:
@@ -180,6 +187,118 @@ void TestResolver::h264EncoderFromListing()
     QFETCH(QByteArray, listing);
     QFETCH(int, encoder);
     QCOMPARE(int(kespCToolResolver::h264EncoderIn(listing)), encoder);
+}
+
+namespace {
+// A program that names one H.264 encoder and leaves a line in `calls` for
+// each run; its text is padded to `size` bytes.
+QByteArray encoderProgram(const QByteArray& encoder, const QString& calls, int size)
+{
+    QByteArray text = "#!/bin/sh\necho >> '" + calls.toLocal8Bit() + "'\necho ' V..... " + encoder + "  H.264'\n#";
+    text += QByteArray(qMax(0, size - text.size() - 1), 'x') + '\n';
+    return text;
+}
+
+bool writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        return false;
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool setModified(const QString& path, const timespec& when)
+{
+    const timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+struct stat fileStat(const QString& path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+int lineCount(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+}
+} // namespace
+
+void TestResolver::failedEncoderAnswerIsNotKept_data()
+{
+    QTest::addColumn<QString>("fault"); // what the first run of "-encoders" does
+    QTest::newRow("crashes") << "kill -SEGV $$";
+    QTest::newRow("exits with 1") << "exit 1";
+    QTest::newRow("does not answer within the bound") << "exec sleep 30";
+}
+
+// A question that got no answer says nothing about the program: the next
+// export asks again instead of taking it for one without H.264.
+void TestResolver::failedEncoderAnswerIsNotKept()
+{
+    QFETCH(QString, fault);
+    const QString tag = QString::number(qHash(QString(QTest::currentDataTag())));
+    const QString once = kespTestRoot() + "/failed-once-" + tag;
+    QFile::remove(once);
+    const QString program = kespStandInProgram(
+        "encoders-" + tag,
+        QStringLiteral("if [ ! -e '%1' ]; then touch '%1'; %2; fi\necho ' V..... libx264  libx264 H.264'").arg(once, fault));
+    QVERIFY(!program.isEmpty());
+    const int boundMs = 3000;
+    QCOMPARE(int(kespCToolResolver::h264Encoder(program, boundMs)), int(kespCToolResolver::H264EncoderUnknown));
+    QVERIFY(QFileInfo::exists(once));
+    QCOMPARE(int(kespCToolResolver::h264Encoder(program, boundMs)), int(kespCToolResolver::Libx264));
+}
+
+void TestResolver::replacedProgramIsAskedAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another file renamed over it, same size and time") << "renamed";
+    QTest::newRow("rewritten in place, another size, same time") << "size";
+    QTest::newRow("rewritten in place, same size, later time") << "time";
+}
+
+// An answer holds for the program file it came from; a file that took its
+// place, or changed, is asked again.
+void TestResolver::replacedProgramIsAskedAgain()
+{
+    QFETCH(QString, how);
+    const QString folder = kespFreshFolder("replaced-" + how);
+    const QString program = folder + "/ffmpeg";
+    const QString calls = folder + "/calls";
+    const int size = 200;
+    QVERIFY(writeFile(program, encoderProgram("libx264", calls, size)));
+    const timespec before = {1700000000, 123456789};
+    QVERIFY(setModified(program, before));
+    const struct stat first = fileStat(program);
+
+    QCOMPARE(int(kespCToolResolver::h264Encoder(program, 5000)), int(kespCToolResolver::Libx264));
+    QCOMPARE(int(kespCToolResolver::h264Encoder(program, 5000)), int(kespCToolResolver::Libx264));
+    // Asked once while the file stays as it was.
+    QCOMPARE(lineCount(calls), 1);
+
+    const QByteArray other = encoderProgram("libopenh264", calls, how == "size" ? size + 20 : size);
+    if (how == "renamed") {
+        QVERIFY(writeFile(program + ".new", other));
+        QVERIFY(setModified(program + ".new", before));
+        QCOMPARE(::rename(QFile::encodeName(program + ".new").constData(), QFile::encodeName(program).constData()), 0);
+    } else {
+        QVERIFY(writeFile(program, other));
+        QVERIFY(setModified(program, how == "time" ? timespec{before.tv_sec + 1, before.tv_nsec} : before));
+    }
+    const struct stat second = fileStat(program);
+    // Only what the row names tells the files apart.
+    QCOMPARE(second.st_ino != first.st_ino, how == "renamed");
+    QCOMPARE(second.st_size != first.st_size, how == "size");
+    QCOMPARE(second.st_mtim.tv_sec != first.st_mtim.tv_sec || second.st_mtim.tv_nsec != first.st_mtim.tv_nsec,
+             how == "time");
+
+    QCOMPARE(int(kespCToolResolver::h264Encoder(program, 5000)), int(kespCToolResolver::Libopenh264));
+    QCOMPARE(lineCount(calls), 2);
 }
 
 void TestResolver::fonts()

@@ -3,7 +3,104 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <unistd.h>
+
+// Holds the thread it reaches for good, as a write to a target that no
+// longer answers holds a copy.
+extern "C" void holdThisThread(int)
+{
+    for (;;)
+        ::pause();
+}
+
+// Child mode "--deliver <case> <folder>": one delivery into the folder and
+// the end of the program, in the order the case names (the end cannot be
+// taken back within a process); prints what was delivered and removed.
+static int deliverChild(const QString& order, const QString& folder)
+{
+    const QString finished = folder + "/../finished.tmp";
+    QFile source(finished);
+    if (!source.open(QIODevice::WriteOnly))
+        return 2;
+    if (order.startsWith("end while copying")) {
+        // Large enough that the copy still runs when the end comes.
+        if (!source.resize(qint64(4) << 30))
+            return 2;
+    } else {
+        source.write("a whole video");
+    }
+    source.close();
+    const QString target = folder + "/Angriff.mp4";
+    QString delivered;
+    QStringList removed;
+    bool announced = false;
+    if (order == "end first") {
+        removed = kespCSafePaths::endDeliveries();
+        delivered = kespCSafePaths::deliverCopy(finished, target);
+    } else if (order.startsWith("end while copying")) {
+        std::atomic<pthread_t> copierThread{};
+        QThread* copier = QThread::create([&] {
+            copierThread = ::pthread_self();
+            delivered = kespCSafePaths::deliverCopy(finished, target);
+        });
+        copier->start();
+        // Copying: the hidden file is there and filling (the copy no longer
+        // holds the lock it was made under).
+        const auto copying = [&folder] {
+            const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+            return !files.isEmpty() && files.first().size() >= (qint64(2) << 20);
+        };
+        while (!copying() && copier->isRunning())
+            QThread::msleep(1);
+        if (order.endsWith("a stuck copy")) {
+            // The program gives up on the copy and exits while it hangs.
+            struct sigaction hold = {};
+            hold.sa_handler = holdThisThread;
+            ::sigemptyset(&hold.sa_mask);
+            ::sigaction(SIGUSR1, &hold, nullptr);
+            ::pthread_kill(copierThread.load(), SIGUSR1);
+            QThread::msleep(50);
+            removed = kespCSafePaths::endDeliveries();
+            QJsonObject o;
+            o["delivered"] = QString();
+            o["removed"] = QJsonArray::fromStringList(removed);
+            std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+            std::fflush(stdout);
+            QFile::remove(finished);
+            std::_Exit(0);
+        }
+        removed = kespCSafePaths::endDeliveries();
+        copier->wait();
+        delete copier;
+    } else {
+        delivered = kespCSafePaths::deliverCopy(finished, target);
+        if (order == "announced, then end")
+            announced = kespCSafePaths::announceDelivery(delivered);
+        removed = kespCSafePaths::endDeliveries();
+        if (order == "end, then announced")
+            announced = kespCSafePaths::announceDelivery(delivered);
+    }
+    QFile::remove(finished);
+    QJsonObject o;
+    o["delivered"] = delivered;
+    o["removed"] = QJsonArray::fromStringList(removed);
+    o["announced"] = announced;
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    return 0;
+}
 
 class TestSafePaths : public QObject
 {
@@ -13,6 +110,9 @@ private slots:
     void localPath();
     void freeFileName();
     void deliverCopyNeverReplaces();
+    void deliveryAllOrNothing_data();
+    void deliveryAllOrNothing();
+    void renameNeverReplaces();
     void filterEscaping_data();
     void filterEscaping();
 };
@@ -101,6 +201,85 @@ void TestSafePaths::deliverCopyNeverReplaces()
     QVERIFY(kespCSafePaths::deliverCopy(finished, dir + "/no/such/folder/x.mp4").isEmpty());
 }
 
+void TestSafePaths::deliveryAllOrNothing_data()
+{
+    QTest::addColumn<QString>("order");
+    // Whether the copy got its final name, and whether it is still there
+    // after the program's end.
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("stays");
+    // The user was told it was made: it stays.
+    QTest::newRow("announced, then end") << "announced, then end" << true << true;
+    // The program ended before it could tell: nothing is left.
+    QTest::newRow("delivered, then end") << "delivered, then end" << true << false;
+    // Told too late: the end took it back, and the user is not told.
+    QTest::newRow("end, then announced") << "end, then announced" << true << false;
+    QTest::newRow("end first") << "end first" << false << false;
+    // The end takes the hidden copy away and stops the copy.
+    QTest::newRow("end while copying") << "end while copying" << false << false;
+    // The process exits with the copy still hanging in its thread.
+    QTest::newRow("end while copying, a stuck copy") << "end while copying, a stuck copy" << false << false;
+}
+
+void TestSafePaths::deliveryAllOrNothing()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, delivered);
+    QFETCH(bool, stays);
+    const QString folder = kespFreshFolder(QStringLiteral("ziel/ordner"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--deliver"), order, folder});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitCode(), 0);
+    QJsonObject o;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY(!o.isEmpty());
+    const QString target = folder + "/Angriff.mp4";
+    QCOMPARE(o["delivered"].toString(), delivered ? target : QString());
+    // Only an announcement before the end counts.
+    QCOMPARE(o["announced"].toBool(), order == "announced, then end");
+    const QStringList removed = o["removed"].toVariant().toStringList();
+    QCOMPARE(removed, delivered && !stays ? QStringList{target} : QStringList());
+    // Nothing else, hidden or not, ever stays behind.
+    QCOMPARE(kespFolderEntries(folder), stays ? QStringList{"Angriff.mp4"} : QStringList());
+    if (stays) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a whole video"));
+    }
+}
+
+void TestSafePaths::renameNeverReplaces()
+{
+    const QString dir = kespFreshFolder(QStringLiteral("umbenennen"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    QVERIFY(write(dir + "/neu", "new"));
+    QVERIFY(write(dir + "/alt", "old"));
+    bool taken = false;
+    QVERIFY(!kespCSafePaths::renameWithoutReplacing(dir + "/neu", dir + "/alt", &taken));
+    QVERIFY(taken);
+    QCOMPARE(read(dir + "/alt"), QByteArray("old"));
+    QCOMPARE(read(dir + "/neu"), QByteArray("new"));
+    QVERIFY(kespCSafePaths::renameWithoutReplacing(dir + "/neu", dir + "/frei", &taken));
+    QVERIFY(!taken);
+    QCOMPARE(read(dir + "/frei"), QByteArray("new"));
+    QCOMPARE(kespFolderEntries(dir), QStringList({"alt", "frei"}));
+    // Nothing to rename: no name is taken for it.
+    QVERIFY(!kespCSafePaths::renameWithoutReplacing(dir + "/fehlt", dir + "/auch", &taken));
+    QVERIFY(!taken);
+    QCOMPARE(kespFolderEntries(dir), QStringList({"alt", "frei"}));
+}
+
 void TestSafePaths::filterEscaping_data()
 {
     QTest::addColumn<QString>("value");
@@ -126,5 +305,14 @@ void TestSafePaths::filterEscaping()
     QCOMPARE(kespCSafePaths::escapeFilterText(value), escaped);
 }
 
-KESP_TEST_MAIN(TestSafePaths)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--deliver")
+        return deliverChild(QString::fromUtf8(argv[2]), QString::fromLocal8Bit(argv[3]));
+    kespIsolateTestEnvironment();
+    QApplication app(argc, argv);
+    TestSafePaths tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_safepaths.moc"

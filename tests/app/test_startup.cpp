@@ -1,6 +1,7 @@
 #include "kespNimb.h"
 #include "kespCFileNameCodec.h"
 #include "kespCDialogWidget.h"
+#include "kespCSafePaths.h"
 #include "kespCSingleApplication.h"
 #include "kespIPathConfig.h"
 #include "kespTestSupport.h"
@@ -93,6 +94,55 @@ static int runSignalChild(char** argv)
     o["view"] = app->mainVideoView() != nullptr;
     o["ms"] = double(t.elapsed());
     app->closeDown();
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Child mode "--close-main-window": the main window is closed while a
+// window without a parent (an export's progress or outcome window) is open;
+// prints whether the program ended its event loop by itself.
+static int runCloseChild(char** argv)
+{
+    kespNimb::setStartupPumpMs(0);
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    kespNimb* app = new kespNimb(appArgc, appArgv);
+    QWidget outcome;
+    outcome.resize(300, 200);
+    outcome.show();
+    QTimer::singleShot(100, app->mainWindow(), &QWidget::close);
+    // Without an end of its own the loop runs on: the program would stay
+    // without its main window.
+    QTimer::singleShot(20000, app, [] { QCoreApplication::exit(3); });
+    QElapsedTimer t;
+    t.start();
+    const int status = app->exec();
+    QJsonObject o;
+    o["status"] = status;
+    o["ending"] = app->isEnding();
+    o["ms"] = double(t.elapsed());
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Child mode "--deliver-then-close <announce> <finished> <target>": an
+// export delivered (and announced, or not) just before the program closes
+// down; prints whether the delivered file is still there.
+static int runDeliverChild(char** argv)
+{
+    kespNimb::setStartupPumpMs(0);
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    kespNimb* app = new kespNimb(appArgc, appArgv);
+    const QString delivered = kespCSafePaths::deliverCopy(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (QByteArray(argv[2]) == "1")
+        kespCSafePaths::announceDelivery(delivered);
+    app->closeDown();
+    QJsonObject o;
+    o["delivered"] = delivered;
+    o["exists"] = QFileInfo::exists(delivered);
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     std::_Exit(0);
@@ -231,6 +281,11 @@ private slots:
     void leftRunFoldersRemoved();
     void fileChoosersReadable();
     void signalDuringStartUp();
+    void slowSenderServed();
+    void leftoversStayWithoutTheGuard();
+    void mainWindowClosedBesideAnotherWindow();
+    void unannouncedExportGoesAtTheEnd_data();
+    void unannouncedExportGoesAtTheEnd();
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
@@ -652,17 +707,22 @@ void TestStartup::leftRunFoldersRemoved()
     }
     QVERIFY(QFile::link(elsewhere, work + "/export-link12"));
     QVERIFY(QFile::link(elsewhere, work + "/animation-XYZ789/verweis"));
-    const QStringList stays{"animation-XYZ789", "export-abc123", "export-fedcba", "export-link12",
+    // A run folder in which a live process still writes (an ffmpeg that
+    // outlived its program, say) stays.
+    QVERIFY(QDir().mkpath(work + "/export-Inuse1"));
+    QFile stillWritten(work + "/export-Inuse1/clip.mp4");
+    QVERIFY(stillWritten.open(QIODevice::WriteOnly));
+    const QStringList stays{"animation-XYZ789", "export-Inuse1", "export-abc123", "export-fedcba", "export-link12",
                             "export-zulang1", "exporte", "spiel.mp4_frame_1200.jpg"};
     QCOMPARE(kespWorkFolderEntries(), stays);
 
     {
         FirstInstance first;
         QVERIFY(first.start());
-        QVERIFY2(first.waitFor("INFO: Arbeitsordner früherer Läufe entfernt: animation-XYZ789, export-abc123"),
+        QVERIFY2(first.waitFor("INFO: Arbeitsordner früherer Läufe entfernt: animation-XYZ789, export-abc123\n"),
                  first.log.constData());
-        QCOMPARE(kespWorkFolderEntries(),
-                 QStringList({"export-fedcba", "export-link12", "export-zulang1", "exporte", "spiel.mp4_frame_1200.jpg"}));
+        QCOMPARE(kespWorkFolderEntries(), QStringList({"export-Inuse1", "export-fedcba", "export-link12", "export-zulang1",
+                                                       "exporte", "spiel.mp4_frame_1200.jpg"}));
         QCOMPARE(kespFolderEntries(elsewhere), QStringList{"behalten"});
         // A second start is refused by the guard before it could look: the
         // running program's folders stay.
@@ -672,8 +732,14 @@ void TestStartup::leftRunFoldersRemoved()
         QVERIFY(QFileInfo(work + "/export-laeuft").isDir());
         QVERIFY(QFileInfo(work + "/export-Run123").isDir());
     }
-    QDir(work + "/export-Run123").removeRecursively();
-    QDir(work + "/export-laeuft").removeRecursively();
+    // Once nothing uses it, the next start clears it.
+    stillWritten.close();
+    {
+        FirstInstance next;
+        QVERIFY(next.start());
+        QVERIFY2(next.waitFor("INFO: Arbeitsordner früherer Läufe entfernt: export-Inuse1, export-Run123, export-laeuft\n"),
+                 next.log.constData());
+    }
 }
 
 void TestStartup::fileChoosersReadable()
@@ -713,6 +779,150 @@ void TestStartup::signalDuringStartUp()
     QVERIFY2(o["ms"].toDouble() < 30000, qPrintable(QString::number(o["ms"].toDouble())));
 }
 
+void TestStartup::slowSenderServed()
+{
+    // A second start on a loaded machine may take its time over the
+    // message; within the bound of 5 s it is served.
+    const QString path = kespTestRoot() + QStringLiteral("/zweiter start/langsam.mp4");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    FirstInstance first;
+    QVERIFY(first.start());
+    QLocalSocket socket;
+    QElapsedTimer connecting;
+    connecting.start();
+    for (;;) {
+        socket.connectToServer(kespNimb::localServerName());
+        if (socket.waitForConnected(1000) || connecting.elapsed() > 60000)
+            break;
+        socket.abort();
+        QTest::qWait(100);
+    }
+    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    QElapsedTimer sending;
+    sending.start();
+    const QByteArray message = kespNimb::handOverMessage(path);
+    // Six pieces, the last about 2.5 s after the connection.
+    const int pieces = 6;
+    for (int i = 0; i < pieces; ++i) {
+        const int from = message.size() * i / pieces;
+        const int to = message.size() * (i + 1) / pieces;
+        socket.write(message.mid(from, to - from));
+        socket.flush();
+        socket.waitForBytesWritten(1000);
+        if (i + 1 < pieces)
+            QTest::qWait(500);
+    }
+    const qint64 took = sending.elapsed();
+    socket.disconnectFromServer();
+    qInfo("message sent over %lld ms", took);
+    QVERIFY2(first.waitFor(handedOver + path.toUtf8()), first.log.constData());
+    QVERIFY(took < kespNimb::handOverTimeoutMs);
+}
+
+void TestStartup::leftoversStayWithoutTheGuard()
+{
+    // A start whose guard cannot work (its key file is a link to nowhere,
+    // so no marker can be made) runs, but cannot know whether another run
+    // still works in the work folder: it removes nothing there.
+    const QString work = kespWorkFolder();
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(work));
+    QVERIFY(QDir().mkpath(work + "/export-abc123"));
+    QVERIFY(QDir().mkpath(work + "/animation-XYZ789"));
+    const QString keyFile =
+        QSharedMemory(kespCSingleApplication::generateKeyHash(kespCSingleApplication::applicationKey(), "_sharedmemKey"))
+            .nativeKey();
+    QFile::remove(keyFile);
+    QVERIFY(QFile::link(kespTestRoot() + "/nirgends", keyFile));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QString(KESP_APP_EXE), QStringList());
+    QVERIFY(program.waitForStarted(5000));
+    // A file handed over is taken once start-up pumps events, after the
+    // leftovers would have gone.
+    const QString handed = kespTestRoot() + QStringLiteral("/ohne waechter.mp4");
+    {
+        QFile f(handed);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(kespNimb::handOverToRunningInstance(handed, 60000));
+    QByteArray log;
+    QElapsedTimer t;
+    t.start();
+    while (!(log += program.readAll()).contains(handedOver + handed.toUtf8()) && t.elapsed() < 60000)
+        program.waitForReadyRead(200);
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
+    QFile::remove(keyFile);
+    QVERIFY2(log.contains("FATAL: Einzelinstanz-Markierung konnte nicht angelegt werden"), log.constData());
+    QVERIFY2(log.contains(handedOver + handed.toUtf8()), log.constData());
+    QVERIFY2(!log.contains("Arbeitsordner früherer Läufe entfernt"), log.constData());
+    QVERIFY(QFileInfo(work + "/export-abc123").isDir());
+    QVERIFY(QFileInfo(work + "/animation-XYZ789").isDir());
+    QDir(work + "/export-abc123").removeRecursively();
+    QDir(work + "/animation-XYZ789").removeRecursively();
+}
+
+void TestStartup::mainWindowClosedBesideAnotherWindow()
+{
+    // Closed through Qt itself (as on a platform where the window manager's
+    // request does not come through X): the window without a parent must
+    // not keep the program running without its main window.
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {"--close-main-window"});
+    QVERIFY(p.waitForFinished(60000));
+    QJsonObject o;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY(!o.isEmpty());
+    QVERIFY(o["ending"].toBool());
+    QCOMPARE(o["status"].toInt(), 0);
+    QVERIFY2(o["ms"].toDouble() < 15000, qPrintable(QString::number(o["ms"].toDouble())));
+}
+
+void TestStartup::unannouncedExportGoesAtTheEnd_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("announced before the end") << true;
+    // A logout just after the copy took its name, before the result page.
+    QTest::newRow("not yet announced") << false;
+}
+
+void TestStartup::unannouncedExportGoesAtTheEnd()
+{
+    QFETCH(bool, announced);
+    const QString folder = kespFreshFolder(QStringLiteral("ziel"));
+    const QString finished = folder + QStringLiteral("/../fertig.tmp");
+    {
+        QFile f(finished);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a whole video");
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {"--deliver-then-close", announced ? "1" : "0", finished,
+                                                      folder + QStringLiteral("/Angriff.mp4")});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray out = p.readAll();
+    QJsonObject o;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    QVERIFY2(!o.isEmpty(), out.constData());
+    QCOMPARE(o["delivered"].toString(), folder + QStringLiteral("/Angriff.mp4"));
+    QCOMPARE(o["exists"].toBool(), announced);
+    QCOMPARE(kespFolderEntries(folder), announced ? QStringList{"Angriff.mp4"} : QStringList());
+    QCOMPARE(out.contains("INFO: Nicht gemeldetes Exportvideo beim Programmende entfernt: " + folder.toUtf8()
+                          + "/Angriff.mp4"),
+             !announced);
+}
+
 int main(int argc, char** argv)
 {
     // As the program does: names that are not valid UTF-8 keep their bytes.
@@ -721,6 +931,14 @@ int main(int argc, char** argv)
         return runChild(argc, argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--signal-during-startup")
         return runSignalChild(argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--deliver-then-close") {
+        kespIsolateTestEnvironment();
+        return runDeliverChild(argv);
+    }
+    if (argc >= 2 && QByteArray(argv[1]) == "--close-main-window") {
+        kespIsolateTestEnvironment();
+        return runCloseChild(argv);
+    }
     if (argc >= 2 && QByteArray(argv[1]) == "--filedialog") {
         kespIsolateTestEnvironment();
         return runFileDialogChild(argc, argv);

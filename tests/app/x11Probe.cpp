@@ -1,5 +1,12 @@
 #include "x11Probe.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -35,12 +42,26 @@ QList<quint32> X11Probe::windowsOf(qint64 pid)
     if (!m_connection)
         return found;
     const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    // The top-level windows: children of the root, or, under a window
+    // manager, the clients it lists (it puts them into frames of its own).
+    QList<xcb_window_t> candidates;
+    xcb_get_property_reply_t* clients = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    if (clients) {
+        const auto* list = static_cast<const xcb_window_t*>(xcb_get_property_value(clients));
+        for (int i = 0; i < xcb_get_property_value_length(clients) / 4; ++i)
+            candidates << list[i];
+        std::free(clients);
+    }
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
     if (!tree)
         return found;
     const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        const xcb_window_t w = children[i];
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        candidates << children[i];
+    std::free(tree);
+    for (const xcb_window_t w : qAsConst(candidates)) {
         xcb_get_property_reply_t* p = xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         const bool ours = p && xcb_get_property_value_length(p) == 4
@@ -52,10 +73,9 @@ QList<quint32> X11Probe::windowsOf(qint64 pid)
             m_connection, xcb_get_window_attributes(m_connection, w), nullptr);
         const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
-        if (viewable)
+        if (viewable && !found.contains(w))
             found << w;
     }
-    std::free(tree);
     return found;
 }
 
@@ -80,8 +100,15 @@ QRect X11Probe::geometry(quint32 window)
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
     if (!g)
         return QRect();
-    const QRect r(g->x, g->y, g->width, g->height);
+    // On the screen: a window in a window manager's frame has its place
+    // within the frame.
+    QRect r(g->x, g->y, g->width, g->height);
     std::free(g);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+    if (t)
+        r.moveTo(t->dst_x, t->dst_y);
+    std::free(t);
     return r;
 }
 
@@ -155,4 +182,23 @@ bool X11Probe::requestClose(quint32 window)
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(m_connection);
     return true;
+}
+
+bool X11Probe::waitMoving(quint32 window, int timeoutMs, const std::function<bool()>& running)
+{
+    QElapsedTimer t;
+    t.start();
+    QImage last;
+    int changes = 0;
+    while (t.elapsed() < timeoutMs && running()) {
+        const QRect r = geometry(window);
+        const QImage now =
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        changes = (!last.isNull() && now != last) ? changes + 1 : 0;
+        last = now;
+        if (changes >= 2)
+            return true;
+        QTest::qWait(150);
+    }
+    return false;
 }

@@ -2,10 +2,12 @@
 #define X11PROBE_H
 
 // What a user does to another program's window on the X display of the
-// test (DISPLAY), without a window manager: find its visible top-level
-// window, focus it, press keys, ask it to close as a window manager's close
-// button does (WM_DELETE_WINDOW).
+// test (DISPLAY), with or without a window manager: find its visible
+// top-level window, focus it, press keys, ask it to close as a window
+// manager's close button does (WM_DELETE_WINDOW).
 #include <QList>
+
+#include <functional>
 #include <QRect>
 #include <QtGlobal>
 
@@ -22,6 +24,7 @@ public:
     quint32 mainWindowOf(qint64 pid);
     // Every visible top-level window of the process.
     QList<quint32> windowsOf(qint64 pid);
+    // On the screen.
     QRect geometry(quint32 window);
     void focus(quint32 window);
     // A key press and release of a Latin-1 key symbol ('p', ' ', ...), or
@@ -29,6 +32,10 @@ public:
     bool pressKey(quint32 window, quint32 keysym);
     // The window manager's close request.
     bool requestClose(quint32 window);
+    // Waits until the window's picture moves (three grabs of the screen,
+    // each differing from the one before) while running() holds; false
+    // after timeoutMs.
+    bool waitMoving(quint32 window, int timeoutMs, const std::function<bool()>& running);
 
 private:
     xcb_atom_t atom(const char* name);

@@ -208,6 +208,8 @@ void TestAnimRenderFaults::frameRateText_data()
     QTest::newRow("option text") << "25 -i /etc/passwd" << false << "" << 0.0;
     QTest::newRow("too many digits") << "12345678901234567890/1" << false << "" << 0.0;
     // Every frame is painted and saved: no more than a fast camera makes.
+    // A transport stream prints the value under its program and its stream.
+    QTest::newRow("twice, as a transport stream prints it") << "25/1\n25/1" << true << "25/1" << 25.0;
     QTest::newRow("240 a second") << "240" << true << "240" << 240.0;
     QTest::newRow("just under 240") << "240000/1001" << true << "240000/1001" << 240000.0 / 1001.0;
     QTest::newRow("241 a second") << "241" << false << "" << 0.0;

@@ -15,6 +15,7 @@
 #include <mpv/client.h>
 
 #include <clocale>
+#include <utility>
 
 namespace {
 QColor averageColor(const QImage& image)
@@ -31,10 +32,10 @@ QColor barColour(const QImage& picture, int bar)
     return picture.pixelColor(picture.width() * (2 * bar + 1) / 6, picture.height() / 2);
 }
 
-// A short clip of the three bars, coded to YUV with the given matrix
-// and range, and tagged (or not) as the row says.
+// A short clip of the three bars, coded to YUV of the pixel format with the
+// given matrix and range, and tagged (or not) as the row says.
 QString makeBarsClip(const QString& name, const QSize& size, const QString& matrix, const QString& range,
-                     const QStringList& tags)
+                     const QStringList& tags, const QString& pixelFormat = QStringLiteral("yuv420p"))
 {
     const QString out = kespTestRoot() + "/" + name;
     QFile::remove(out);
@@ -43,10 +44,10 @@ QString makeBarsClip(const QString& name, const QSize& size, const QString& matr
     for (int i = 0; i < 3; ++i)
         graph += bar.arg(BARS[i].name().mid(1)).arg(size.width() / 3).arg(size.height()).arg(i);
     graph += QStringLiteral("[0][1][2]hstack=inputs=3,scale=%1:%2:out_color_matrix=%3:out_range=%4:"
-                            "flags=accurate_rnd+full_chroma_int,setsar=1,format=yuv420p[v]")
+                            "flags=accurate_rnd+full_chroma_int,setsar=1,format=%5[v]")
                  .arg(size.width())
                  .arg(size.height())
-                 .arg(matrix, range);
+                 .arg(matrix, range, pixelFormat);
     QStringList args{"-v",     "error", "-y",      "-filter_complex", graph, "-map", "[v]",
                      "-c:v",   "libx264", "-preset", "ultrafast", "-g", "25"};
     args << tags << out;
@@ -58,18 +59,24 @@ QString makeBarsClip(const QString& name, const QSize& size, const QString& matr
     return out;
 }
 
-// The frame as libmpv converts it to RGB, from its own screenshot. Its
-// software path would, with zimg, also adapt BT.601 primaries to BT.709,
-// which its renderer does not do for BT.601 video; without zimg it converts
-// by matrix and range alone, as the renderer shows the frame.
-QImage mpvFrame(const QString& video, double seconds, const QString& target)
+// The frame as libmpv converts it to RGB, from its own screenshot, after an
+// exact seek to the time, and the time libmpv then reports (the time a
+// paused player is at). Its software path would, with zimg, also adapt
+// BT.601 primaries to BT.709, which its renderer does not do for BT.601
+// video; without zimg it converts by matrix and range alone, as the renderer
+// shows the frame.
+QImage mpvFrame(const QString& video, double seconds, const QString& target, double* shownAt = nullptr)
 {
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* mpv = mpv_create();
     if (!mpv)
         return QImage();
     const char* options[][2] = {{"vo", "null"},          {"ao", "null"},  {"pause", "yes"},
-                                {"sws-allow-zimg", "no"}, {"hwdec", "no"}, {"screenshot-format", "png"}};
+                                {"sws-allow-zimg", "no"}, {"hwdec", "no"}, {"screenshot-format", "png"},
+                                // Exact in every container: one without an index
+                                // is entered well before the time, as playing
+                                // up to the frame would.
+                                {"hr-seek", "yes"}, {"hr-seek-demuxer-offset", "10"}};
     bool ok = true;
     for (const auto& option : options)
         ok = ok && mpv_set_option_string(mpv, option[0], option[1]) >= 0;
@@ -89,8 +96,52 @@ QImage mpvFrame(const QString& video, double seconds, const QString& target)
     const QByteArray path = target.toUtf8();
     const char* shot[] = {"screenshot-to-file", path.constData(), "video", nullptr};
     ok = ok && mpv_command(mpv, shot) >= 0;
+    if (shownAt)
+        ok = ok && mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, shownAt) >= 0;
     mpv_terminate_destroy(mpv);
     return ok ? QImage(target) : QImage();
+}
+
+// A clip of 320x240 at the rate whose every frame shows its own number as ten
+// bars across the picture (bar b, from the left, white when bit b of the
+// number is set), with a key frame every 25 frames and sound, as a camera
+// records; the name's suffix picks the container, ".mts" a camcorder's
+// transport stream with AC-3 sound. B-frames but in AVI, which cannot give
+// them their times (cameras that write AVI use none).
+QString makeNumberedClip(const QString& name, double seconds, const QString& rate)
+{
+    const QString out = kespTestRoot() + "/" + name;
+    QFile::remove(out);
+    const bool mts = name.endsWith(".mts");
+    const bool avi = name.endsWith(".avi");
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+                     QStringLiteral("nullsrc=size=320x240:rate=%1:duration=%2,"
+                                    "geq=lum='255*mod(floor(N/pow(2\\,floor(X/32)))\\,2)':cb=128:cr=128")
+                         .arg(rate)
+                         .arg(seconds),
+                     "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                     "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-bf", avi ? "0" : "2", "-g", "25",
+                     "-keyint_min", "25", "-sc_threshold", "0", "-c:a", mts || avi ? "ac3" : "aac"};
+    if (mts)
+        args << "-f" << "mpegts" << "-mpegts_m2ts_mode" << "1";
+    args << "file:" + out;
+    const kespCProcessResult r = kespRunProcess(kespTestFfmpeg(), args, 120000);
+    if (!r.ok() || !QFileInfo(out).size()) {
+        qWarning() << r.standardError;
+        return QString();
+    }
+    return out;
+}
+
+// The number a frame of makeNumberedClip shows, read in the middles of its bars.
+int frameNumber(const QImage& picture)
+{
+    int number = 0;
+    for (int bit = 0; bit < 10; ++bit) {
+        if (qGray(picture.pixel(picture.width() * (2 * bit + 1) / 20, picture.height() / 2)) > 128)
+            number |= 1 << bit;
+    }
+    return number;
 }
 } // namespace
 
@@ -108,6 +159,8 @@ private slots:
     void grabsFrameOfClipAtTime();
     void stillKeepsTheVideosColours_data();
     void stillKeepsTheVideosColours();
+    void stillIsTheFrameShownAtThePausedTime_data();
+    void stillIsTheFrameShownAtThePausedTime();
     void secondGrabOverwritesFile();
     void oddFileNamesStayFileNames();
     void automaticOutputName();
@@ -159,9 +212,9 @@ void TestFrameGrab::timeText()
 void TestFrameGrab::argumentList_data()
 {
     QTest::addColumn<qint64>("ms");
-    QTest::addColumn<QString>("time");
-    QTest::newRow("time of day") << qint64(3723004) << "01:02:03.004";
-    QTest::newRow("a day and more as seconds") << qint64(90061500) << "90061.500";
+    QTest::addColumn<QString>("time"); // a quarter frame of the 25 fps clip early
+    QTest::newRow("time of day") << qint64(3723004) << "01:02:02.994";
+    QTest::newRow("a day and more as seconds") << qint64(90061500) << "90061.490";
 }
 
 // What ffmpeg is asked, word for word: an ffmpeg that writes down its
@@ -225,26 +278,37 @@ void TestFrameGrab::stillKeepsTheVideosColours_data()
     QTest::addColumn<QString>("matrix"); // how the clip's pixels are coded
     QTest::addColumn<QString>("range");
     QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<bool>("probe"); // false: no ffprobe to ask
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::addColumn<QString>("ffprobe"); // "real", "none" (no ffprobe to ask) or "no range" (it names none)
     const QStringList bt709{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
     const QStringList bt601{"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"};
+    const QStringList bt2020{"-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc", "bt2020-10"};
     const QStringList limited{"-color_range", "tv"};
     const QStringList full{"-color_range", "pc"};
     const QSize hd(1280, 720);
     const QSize sd(720, 576);
-    QTest::newRow("BT.709 HD, limited") << hd << "bt709" << "tv" << bt709 + limited << true;
-    QTest::newRow("BT.709 HD, full") << hd << "bt709" << "pc" << bt709 + full << true;
-    QTest::newRow("BT.601 SD, limited") << sd << "bt601" << "tv" << bt601 + limited << true;
-    QTest::newRow("BT.601 SD, full") << QSize(640, 360) << "bt601" << "pc" << bt601 + full << true;
+    const QString yuv = "yuv420p";
+    QTest::newRow("BT.709 HD, limited") << hd << "bt709" << "tv" << bt709 + limited << yuv << "real";
+    QTest::newRow("BT.709 HD, full") << hd << "bt709" << "pc" << bt709 + full << yuv << "real";
+    QTest::newRow("BT.601 SD, limited") << sd << "bt601" << "tv" << bt601 + limited << yuv << "real";
+    QTest::newRow("BT.601 SD, full") << QSize(640, 360) << "bt601" << "pc" << bt601 + full << yuv << "real";
     // The tag decides, not the size.
-    QTest::newRow("BT.601 tagged on HD") << hd << "bt601" << "tv" << bt601 << true;
-    QTest::newRow("BT.709 tagged on SD") << QSize(640, 360) << "bt709" << "tv" << bt709 << true;
+    QTest::newRow("BT.601 tagged on HD") << hd << "bt601" << "tv" << bt601 << yuv << "real";
+    QTest::newRow("BT.709 tagged on SD") << QSize(640, 360) << "bt709" << "tv" << bt709 << yuv << "real";
     // Untagged: the player's guess by size.
-    QTest::newRow("untagged HD is BT.709") << hd << "bt709" << "tv" << QStringList() << true;
-    QTest::newRow("untagged 1024x768 is BT.709") << QSize(1024, 768) << "bt709" << "tv" << QStringList() << true;
-    QTest::newRow("untagged SD is BT.601") << sd << "bt601" << "tv" << QStringList() << true;
+    QTest::newRow("untagged HD is BT.709") << hd << "bt709" << "tv" << QStringList() << yuv << "real";
+    QTest::newRow("untagged 1024x768 is BT.709") << QSize(1024, 768) << "bt709" << "tv" << QStringList() << yuv << "real";
+    QTest::newRow("untagged SD is BT.601") << sd << "bt601" << "tv" << QStringList() << yuv << "real";
     // Without ffprobe ffmpeg still reads the stream's own tags.
-    QTest::newRow("BT.709 HD, no ffprobe") << hd << "bt709" << "tv" << bt709 << false;
+    QTest::newRow("BT.709 HD, no ffprobe") << hd << "bt709" << "tv" << bt709 << yuv << "none";
+    // Full range in a full-range pixel format, as many phones record.
+    QTest::newRow("yuvj420p, BT.709 HD") << hd << "bt709" << "pc" << bt709 << "yuvj420p" << "real";
+    QTest::newRow("yuvj420p, untagged SD") << QSize(640, 360) << "bt601" << "pc" << QStringList() << "yuvj420p" << "real";
+    QTest::newRow("yuvj420p, no range named") << hd << "bt709" << "pc" << bt709 << "yuvj420p" << "no range";
+    QTest::newRow("yuvj420p, no ffprobe") << hd << "bt709" << "pc" << bt709 << "yuvj420p" << "none";
+    // Wide-gamut video: 10 bits, its own matrix, whatever the size.
+    QTest::newRow("BT.2020 HD, 10 bits, limited") << hd << "bt2020" << "tv" << bt2020 + limited << "yuv420p10le" << "real";
+    QTest::newRow("BT.2020 SD, limited") << QSize(640, 360) << "bt2020" << "tv" << bt2020 + limited << yuv << "real";
 }
 
 // The still under a drawing shows the colours of the paused video: the
@@ -255,12 +319,16 @@ void TestFrameGrab::stillKeepsTheVideosColours()
     QFETCH(QString, matrix);
     QFETCH(QString, range);
     QFETCH(QStringList, tags);
-    QFETCH(bool, probe);
+    QFETCH(QString, pixelFormat);
+    QFETCH(QString, ffprobe);
     const QString clip = makeBarsClip(QString(QTest::currentDataTag()).replace(' ', '_').remove(',') + ".mp4", size,
-                                      matrix, range, tags);
+                                      matrix, range, tags, pixelFormat);
     QVERIFY(!clip.isEmpty());
-    if (!probe)
+    if (ffprobe == "none")
         kespUseTool("KESP_FFPROBE", kespMissingProgram());
+    else if (ffprobe == "no range")
+        kespUseTool("KESP_FFPROBE", kespStandInProgram("rangeless-ffprobe", "@REAL@ \"$@\" | sed '/^color_range=/d'",
+                                                       kespTestFfprobe()));
     kespCVideo video(clip);
     const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_200.jpg";
     kespCScreenShotService grab(file, &video, 200);
@@ -279,6 +347,62 @@ void TestFrameGrab::stillKeepsTheVideosColours()
         QVERIFY2(kespColorDistance(seen, BARS[bar]) <= 4, qPrintable(where));
         QVERIFY2(kespColorDistance(seen, player) <= 3, qPrintable(where));
     }
+}
+
+void TestFrameGrab::stillIsTheFrameShownAtThePausedTime_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("afterMs"); // how far after the frame's own time the player stands
+    // Frames 0, 25, 50 ... are key frames; the clip lasts 14 s, so that
+    // frames after 10 s are reached by a real seek. Phones record MOV at
+    // 29.97 fps.
+    for (const auto& [container, rate] : {std::pair("mp4", "25"), std::pair("mov", "30000/1001"), std::pair("avi", "25"),
+                                          std::pair("mts", "25")}) {
+        QTest::addRow("%s: early in the first GOP", container) << container << rate << 13 << 0;
+        QTest::addRow("%s: in the middle of a GOP", container) << container << rate << 37 << 0;
+        QTest::addRow("%s: a key frame", container) << container << rate << 50 << 0;
+        QTest::addRow("%s: after 12 s, in the middle of a GOP", container) << container << rate << 312 << 0;
+        // A time that is not the frame's own (a drawing's stored time, say):
+        // the player shows the frame up to 5 ms after its time.
+        QTest::addRow("%s: 4 ms after the frame's time", container) << container << rate << 37 << 4;
+    }
+}
+
+// The player stands at a frame: the still under the drawing is that frame,
+// in every container, however far the frame is from a key frame.
+void TestFrameGrab::stillIsTheFrameShownAtThePausedTime()
+{
+    QFETCH(QString, container);
+    QFETCH(QString, rate);
+    QFETCH(int, frame);
+    QFETCH(int, afterMs);
+    const QString clip = kespTestRoot() + "/numbered." + container;
+    if (!QFileInfo::exists(clip))
+        QVERIFY(!makeNumberedClip("numbered." + container, 14.0, rate).isEmpty());
+    // The frame's own time, as the player reports it standing there.
+    const double fps = rate == "25" ? 25.0 : 30000.0 / 1001.0;
+    double frameTime = -1;
+    const QString shot = kespTestRoot() + "/mpv_numbered.png";
+    QImage shown = mpvFrame(clip, frame / fps + 0.001, shot, &frameTime);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(frameNumber(shown), frame);
+    qint64 paused = qint64(frameTime * 1000.0); // cut down to the millisecond, as the player's time is
+    if (afterMs > 0) {
+        const double at = frameTime + afterMs / 1000.0;
+        shown = mpvFrame(clip, at, shot);
+        QCOMPARE(frameNumber(shown), frame);
+        paused = qint64(at * 1000.0);
+    }
+    kespCVideo video(clip);
+    const QString file = m_workFolder + "/" + video.getVideoFileName() + "_frame_" + QString::number(paused) + ".jpg";
+    kespCScreenShotService grab(file, &video, paused);
+    QVERIFY(grab.captureScreenShotToFile(file));
+    const QImage still(file);
+    QCOMPARE(still.size(), QSize(320, 240));
+    QVERIFY2(frameNumber(still) == frame,
+             qPrintable(QStringLiteral("at %1 ms, the still shows frame %2").arg(paused).arg(frameNumber(still))));
 }
 
 void TestFrameGrab::secondGrabOverwritesFile()

@@ -2,6 +2,7 @@
 #define EXPORTTESTHELPERS_H
 
 #include "kespCPlaylist.h"
+#include "kespCProbeOutput.h"
 #include "kespCProcess.h"
 #include "kespCPlaylistExportParams.h"
 #include "kespCPlaylistTitle.h"
@@ -169,31 +170,73 @@ inline QString kespMakeFrameNumberClip(const QString &name, double seconds, bool
     return kespProcessMadeFile(made, out) ? out : QString();
 }
 
-// The number each frame of a video shows (kespMakeFrameNumberClip), in the
-// order the frames are decoded; empty when the video cannot be read.
-inline QList<int> kespFrameNumbers(const QString &video)
+// The number each frame of a video shows (kespMakeFrameNumberClip, or any
+// picture of `bars` bars of one width across), in the order the frames are
+// decoded; empty when the video cannot be read.
+inline QList<int> kespFrameNumbers(const QString &video, int bars = 8)
 {
-    // Eight pixels of a frame scaled to 80x8 stand in the middles of the bars.
+    // A frame scaled to ten pixels a bar and 8 rows: the middles of the bars.
+    const int width = 10 * bars;
     const kespCProcessResult read =
         kespRunProcess(kespTestFfmpeg(),
                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
-                        QStringLiteral("-vf"), QStringLiteral("scale=80:8"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("-vf"), QStringLiteral("scale=%1:8").arg(width), QStringLiteral("-pix_fmt"),
                         QStringLiteral("gray"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("pipe:1")},
                        120000);
     QList<int> numbers;
     if (!read.ok())
         return numbers;
     const QByteArray &pixels = read.standardOutput;
-    const int frameBytes = 80 * 8;
+    const int frameBytes = width * 8;
     for (int at = 0; at + frameBytes <= pixels.size(); at += frameBytes) {
         int number = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            if (uchar(pixels.at(at + 4 * 80 + bit * 10 + 5)) > 128)
+        for (int bit = 0; bit < bars; ++bit) {
+            if (uchar(pixels.at(at + 4 * width + bit * 10 + 5)) > 128)
                 number |= 1 << bit;
         }
         numbers << number;
     }
     return numbers;
+}
+
+// The frames of a video's first picture stream as decoded; -1 when it
+// cannot be read.
+inline int kespVideoFrameCount(const QString &video)
+{
+    const kespCProcessResult read = kespRunProcess(
+        kespTestFfprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-count_frames"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"), QStringLiteral("file:") + video},
+        120000);
+    bool ok = false;
+    const int frames = kespCProbeOutput::firstAnswer(read.standardOutput).toInt(&ok);
+    return read.ok() && ok ? frames : -1;
+}
+
+// The samples of a video's sound as a player decodes them one after the
+// other (at 48 kHz); -1 when it cannot be read.
+inline qint64 kespSoundSamples(const QString &video)
+{
+    const kespCProcessResult read =
+        kespRunProcess(kespTestFfmpeg(),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + video,
+                        QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                        QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")},
+                       120000);
+    return read.ok() ? read.standardOutput.size() / 2 : -1;
+}
+
+// The frame rate a video's first picture stream declares ("25/1").
+inline QString kespVideoFrameRate(const QString &video)
+{
+    const kespCProcessResult read = kespRunProcess(
+        kespTestFfprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+         QStringLiteral("default=noprint_wrappers=1:nokey=1"), QStringLiteral("file:") + video},
+        30000);
+    return kespCProbeOutput::firstAnswer(read.standardOutput);
 }
 
 // Frame numbers as runs of one number: (number, how many frames in a row).

@@ -220,6 +220,10 @@ void TestExportDrawingFf::drawingScenePieces()
         const ClipFacts facts = factsOf(made.at(k));
         const double length = facts.duration;
         QVERIFY2(qAbs(length - lengths.at(k)) < 0.1, qPrintable(QStringLiteral("%1: %2").arg(kinds.at(k)).arg(length)));
+        // Whole frames at the source's 25 a second, the freeze frames too:
+        // the final encode puts the frames of the pieces one after the other.
+        QCOMPARE(kespVideoFrameRate(made.at(k)), QStringLiteral("25/1"));
+        QCOMPARE(kespVideoFrameCount(made.at(k)), qRound(lengths.at(k) * 25));
         // Every piece has sound, so the joined scene has it throughout.
         QVERIFY2(facts.audio, qPrintable(kinds.at(k)));
         total += length;
@@ -425,7 +429,9 @@ void TestExportDrawingFf::titleBurnIn()
     QVERIFY(step.probe.start(scene.playlist));
     const QString clip = step.probe.rawCut(0);
     QVERIFY(!clip.isEmpty());
-    step.probe.setMergeList({clip});
+    // Two pieces, joined before the title goes on: each starts its times
+    // anew, and the burn-in keeps every frame and every sample of both.
+    step.probe.setMergeList({clip, clip});
     // Only a subtitle: one text, drawn over every frame.
     kespCPlaylistTitle title(QString(), QStringLiteral("Abwehr 5:1"), 0, QStringLiteral("white"), QStringLiteral("center"),
                              QStringLiteral("center"), QString());
@@ -436,9 +442,10 @@ void TestExportDrawingFf::titleBurnIn()
     QVERIFY(result.first().endsWith(QStringLiteral("-finalTextOut.ts")));
     QVERIFY(!QFileInfo::exists(clip));
     const ClipFacts facts = factsOf(result.first());
-    QVERIFY(qAbs(facts.duration - 1.0) < 0.1);
     QVERIFY(facts.audio);
-    for (double at : {0.1, 0.9}) {
+    QCOMPARE(kespVideoFrameCount(result.first()), 50);
+    QCOMPARE(kespSoundSamples(result.first()), qint64(2 * 48000));
+    for (double at : {0.1, 0.9, 1.1, 1.9}) {
         const QImage frame = kespFrameImage(result.first(), at);
         keepShot(frame, QStringLiteral("title_burn_in"));
         QVERIFY2(pixelsOff(frame, QRect(0, 60, 320, 120), BLUE) > 200, qPrintable(QString::number(at)));

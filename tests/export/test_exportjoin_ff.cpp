@@ -1,13 +1,16 @@
 // The export service's join with the real ffmpeg: a list far longer than
-// one ffmpeg argument can name, and the same stream whether a list is
-// joined with every clip named in one run or with fewer files to a run.
+// one ffmpeg argument can name, a few clips in a folder of a long path, and
+// the same stream whether a list is joined with every clip named in one
+// run or with fewer files to a run; every packet of sound comes through.
 #include "exportProbe.h"
 #include "exportTestHelpers.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 namespace {
-// 0.32 s: 8 frames at 25 a second and exactly 15 AAC frames at 48 kHz.
+// 0.32 s: 8 frames at 25 a second and 15360 samples at 48 kHz, in 32
+// packets of sound small enough for a muxer to pack two into one.
 const double CLIP_SECONDS = 0.32;
 
 struct Packet
@@ -34,6 +37,18 @@ QList<Packet> packets(const QString &file)
     return list;
 }
 
+// The packets of sound of a file that decode: a join that packs the small
+// last packet of a clip together with the first of the next loses both.
+int soundFrames(const QString &file)
+{
+    const kespCProcessResult r =
+        kespRunProcess(kespTestFfprobe(),
+                       {"-v", "quiet", "-select_streams", "a:0", "-count_frames", "-show_entries", "stream=nb_read_frames",
+                        "-of", "default=noprint_wrappers=1:nokey=1", "file:" + file},
+                       300000);
+    return r.ok() ? QString::fromUtf8(r.standardOutput).trimmed().section(QLatin1Char('\n'), 0, 0).toInt() : -1;
+}
+
 int videoPackets(const QString &file)
 {
     const kespCProcessResult r =
@@ -53,6 +68,7 @@ private slots:
     void initTestCase();
     void threeThousandClips();
     void boundedRunsGiveTheSameStream();
+    void longWorkFolder();
 
 private:
     // count copies of the clip in the service's folder, named long enough
@@ -66,13 +82,13 @@ void TestExportJoinFf::initTestCase()
 {
     QVERIFY2(!kespTestFfmpeg().isEmpty() && !kespTestFfprobe().isEmpty(), "ffmpeg and ffprobe are required");
     QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
-    // Clips as the scene cuts make them: MPEG-2 and AAC in a transport stream.
+    // Clips as the scene cuts make them: MPEG-2 and PCM in a transport stream.
     m_clip = kespTestRoot() + QStringLiteral("/tiny.ts");
     const kespCProcessResult made = kespRunProcess(
         kespTestFfmpeg(),
         {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-f", "lavfi",
-         "-i", "sine=sample_rate=48000", "-t", QString::number(CLIP_SECONDS), "-c:v", "mpeg2video", "-q:v", "1", "-c:a",
-         "aac", "-f", "mpegts", "file:" + m_clip},
+         "-i", "sine=sample_rate=48000,asetnsamples=n=480", "-t", QString::number(CLIP_SECONDS), "-c:v", "mpeg2video", "-q:v", "1", "-c:a",
+         "s302m", "-strict", "-2", "-ac", "2", "-pes_payload_size", "0", "-f", "mpegts", "file:" + m_clip},
         60000);
     QVERIFY2(kespProcessMadeFile(made, m_clip), made.standardError.constData());
     const QString numbered = kespMakeFrameNumberClip(QStringLiteral("numbered.mp4"), 4.0);
@@ -116,8 +132,7 @@ void TestExportJoinFf::threeThousandClips()
     const QStringList joined = probe.mergeList();
     QCOMPARE(joined.size(), 1);
     QCOMPARE(videoPackets(joined.first()), 8 * count);
-    QVERIFY2(qAbs(kespProbeDuration(joined.first()) - count * CLIP_SECONDS) < 0.1,
-             qPrintable(QString::number(kespProbeDuration(joined.first()))));
+    QCOMPARE(soundFrames(joined.first()), count * soundFrames(m_clip));
     QCOMPARE(steps, count - 1);
     QCOMPARE(kespFolderEntries(probe.workFolder()).size(), 1);
 }
@@ -168,6 +183,43 @@ void TestExportJoinFf::boundedRunsGiveTheSameStream()
                                     .arg(grouped.at(k).pts).arg(grouped.at(k).size)));
         }
     }
+}
+
+void TestExportJoinFf::longWorkFolder()
+{
+    // A temporary folder of a path near the system's limit: 40 clips there
+    // name more than one argument takes, though they are few.
+    QString deep = kespTestRoot();
+    while (deep.size() < 3400)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('t'));
+    QVERIFY(QDir().mkpath(deep));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(deep));
+    kespCStdTempFolderConfig::destroy();
+    const auto restore = qScopeGuard([&oldTemp]() {
+        qputenv("TMPDIR", oldTemp);
+        kespCStdTempFolderConfig::destroy();
+    });
+    QVERIFY(kespWorkFolder().startsWith(deep));
+    QVERIFY(kespCStdTempFolderConfig::ensureFolder(kespWorkFolder()));
+
+    const int count = 40;
+    kespExportFixture scene(m_numbered);
+    kespCStableExportService service(scene.playlist, kespTestRoot() + QStringLiteral("/deep.mp4"), -1, -1, QString(),
+                                     QString(), false);
+    kespStableExportServiceProbe probe(service);
+    QVERIFY(probe.start(scene.playlist));
+    QVERIFY(probe.workFolder().startsWith(deep));
+    const QStringList list = copies(probe.workFolder(), m_clip, count);
+    QCOMPARE(list.size(), count);
+    QVERIFY(list.join(QStringLiteral("|file:")).size() > 128 * 1024);
+    probe.setMergeList(list);
+    QVERIFY(probe.merge());
+    const QStringList joined = probe.mergeList();
+    QCOMPARE(joined.size(), 1);
+    QCOMPARE(videoPackets(joined.first()), 8 * count);
+    QCOMPARE(soundFrames(joined.first()), count * soundFrames(m_clip));
+    QCOMPARE(kespFolderEntries(probe.workFolder()).size(), 1);
 }
 
 KESP_TEST_MAIN(TestExportJoinFf)

@@ -96,10 +96,9 @@ void TestExportOutcomeFf::cancelStopsTheRunningChild_data()
     QTest::addColumn<QString>("pattern"); // what the slow run's arguments hold
     QTest::newRow("encoder question") << "ffmpeg" << "*-encoders*";
     QTest::newRow("title card") << "ffmpeg" << "*color=c=*";
-    QTest::newRow("frame rate probe") << "ffprobe" << "*r_frame_rate*";
-    QTest::newRow("sound probe") << "ffprobe" << "*stream=channels*";
+    QTest::newRow("source probe") << "ffprobe" << "*avg_frame_rate*";
     QTest::newRow("scene cut") << "ffmpeg" << "*apad*";
-    QTest::newRow("slowed copy") << "ffmpeg" << "*tpad=*";
+    QTest::newRow("slowed copy") << "ffmpeg" << "*settb=*";
     QTest::newRow("silence of the slowed copy") << "ffmpeg" << "*_smNA.ts*-map*";
     QTest::newRow("join") << "ffmpeg" << "*concat:*";
     QTest::newRow("final encode") << "ffmpeg" << "*encodedExport*";

@@ -58,6 +58,8 @@ private slots:
     void fields();
     void projectForm();
     void cancelRejects();
+    void keysOnTheProgressPage_data();
+    void keysOnTheProgressPage();
     void resultPageAccepts();
 };
 
@@ -167,6 +169,37 @@ void TestExportProgress::cancelRejects()
     QTest::keyClick(&dialog, Qt::Key_Enter);
     QCOMPARE(rejected.count(), 2);
     QVERIFY(dialog.isVisible());
+}
+
+void TestExportProgress::keysOnTheProgressPage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << true;
+    // Space plays and pauses in the main window, Return marks scenes and
+    // accepted the export dialog a moment before: neither ends the export.
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
+}
+
+void TestExportProgress::keysOnTheProgressPage()
+{
+    QFETCH(int, key);
+    QFETCH(bool, cancels);
+    Scenes scenes({1000});
+    kespCExportProgressWidget dialog(QStringLiteral("/x/a.mp4"), scenes.playlist, 1000,
+                                     kespIConstants::EXPORTVIDEOFORMAT(0));
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // As the window system delivers a key: to whatever has the focus, and
+    // twice, as a key held down repeats.
+    for (int i = 0; i < 2 && dialog.isVisible(); ++i)
+        QTest::keyClick(dialog.windowHandle(), Qt::Key(key));
+    QCOMPARE(rejected.count(), cancels ? 1 : 0);
+    QCOMPARE(dialog.isVisible(), !cancels);
 }
 
 void TestExportProgress::resultPageAccepts()

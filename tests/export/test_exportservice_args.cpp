@@ -92,7 +92,10 @@ QString shown(const QStringList &args)
 }
 
 const QStringList MPEG2_VIDEO{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "mpeg2video", "-q:v", "1", "-f", "mpegts"};
-const QStringList MPEG2_AUDIO{"-c:a", "aac", "-strict", "-2", "-q:a", "1"};
+const QStringList MPEG2_AUDIO{"-c:a",       "s302m", "-strict", "-2", "-sample_fmt", "s16", "-ar", "48000",
+                              "-ac",        "2",     "-pes_payload_size", "0"};
+const QStringList PROBE_SIZES{"-probesize", "100M", "-analyzeduration", "250M"};
+const QStringList FINAL_AUDIO{"-c:a", "aac", "-strict", "-2", "-q:a", "1"};
 const QStringList QUIET{"-loglevel", "error"};
 }
 
@@ -130,10 +133,8 @@ void TestExportServiceArgs::argumentLists_data()
     QTest::addColumn<int>("slowParam");
     QTest::addColumn<bool>("slowFirst");
     QTest::addColumn<qint64>("titleMs");
-    QTest::addColumn<QStringList>("slowFilter");
-    QTest::addColumn<QString>("slowLength");
+    QTest::addColumn<int>("factor");
     QTest::addColumn<QStringList>("joined");        // the join's parts, in order
-    QTest::addColumn<QString>("joinResult");
     QTest::addColumn<QStringList>("videoEncoder"); // the final encode's video options
 
     const QString title = QStringLiteral("<work>/<stamp>-titleVideo.ts");
@@ -141,22 +142,22 @@ void TestExportServiceArgs::argumentLists_data()
     const QString slow = QStringLiteral("<work>/rawOut0_sm.ts");
     QTest::newRow("libx264, high, title, eighth speed first")
         << "libx264" << 0 << 1 << 2 << true << qint64(1000)
-        << QStringList{"setpts=8*(PTS-STARTPTS),tpad=stop_mode=clone:stop_duration=8,fps=25/1"} << "00:00:06.400"
-        << QStringList{title, raw, slow, raw} << "mergedOutputA.ts"
+        << 8
+        << QStringList{title, raw, slow, raw}
         << QStringList{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "libx264", "-crf", "18"};
     QTest::newRow("libx264, medium, half speed after two repetitions")
         << "libx264" << 4 << 2 << 0 << false << qint64(0)
-        << QStringList{"setpts=2*(PTS-STARTPTS),tpad=stop_mode=clone:stop_duration=2,fps=25/1"} << "00:00:01.600"
-        << QStringList{raw, raw, raw, slow} << "mergedOutputA.ts"
+        << 2
+        << QStringList{raw, raw, raw, slow}
         << QStringList{"-probesize", "100M", "-analyzeduration", "250M", "-c:v", "libx264", "-crf", "22"};
     QTest::newRow("libopenh264, high, quarter speed first")
         << "libopenh264" << 0 << 1 << 1 << true << qint64(0)
-        << QStringList{"setpts=4*(PTS-STARTPTS),tpad=stop_mode=clone:stop_duration=4,fps=25/1"} << "00:00:03.200"
-        << QStringList{raw, slow, raw} << "mergedOutputB.ts" << QStringList{"-c:v", "libopenh264", "-b:v", "5400k"};
+        << 4
+        << QStringList{raw, slow, raw} << QStringList{"-c:v", "libopenh264", "-b:v", "5400k"};
     QTest::newRow("libopenh264, low, speed index 7 is half speed")
         << "libopenh264" << 8 << 0 << 7 << false << qint64(0)
-        << QStringList{"setpts=2*(PTS-STARTPTS),tpad=stop_mode=clone:stop_duration=2,fps=25/1"} << "00:00:01.600"
-        << QStringList{raw, slow} << "mergedOutputA.ts" << QStringList{"-c:v", "libopenh264", "-b:v", "3200k"};
+        << 2
+        << QStringList{raw, slow} << QStringList{"-c:v", "libopenh264", "-b:v", "3200k"};
 }
 
 void TestExportServiceArgs::argumentLists()
@@ -167,10 +168,8 @@ void TestExportServiceArgs::argumentLists()
     QFETCH(int, slowParam);
     QFETCH(bool, slowFirst);
     QFETCH(qint64, titleMs);
-    QFETCH(QStringList, slowFilter);
-    QFETCH(QString, slowLength);
+    QFETCH(int, factor);
     QFETCH(QStringList, joined);
-    QFETCH(QString, joinResult);
     QFETCH(QStringList, videoEncoder);
 
     const QString tag = QString::number(qHash(QString(QTest::currentDataTag())));
@@ -195,20 +194,31 @@ void TestExportServiceArgs::argumentLists()
     QCOMPARE(runs.first(), QStringList({"-hide_banner", "-encoders"}));
     QCOMPARE(runs.count(QStringList({"-hide_banner", "-encoders"})), 1);
 
-    // The cut takes the 20 frames of the 0.8 s scene, and its sound as
-    // long, from the first frame on.
-    QStringList cut{"-y", "-ss", "00:00:00.500", "-i", "file:<clip>", "-t", "00:00:00.800", "-vf",
-                    "setpts=PTS-STARTPTS", "-af", "apad"};
+    // The cut takes the 20 frames of the 0.8 s scene from the one shown at
+    // 0.5 s (frame 12, from 0.48 s on), sought a quarter frame early, and
+    // exactly as much sound (48 kHz) from that frame on.
+    QStringList cut{"-y", "-ss", "0.470000", "-i", "file:<clip>", "-vf",
+                    "setpts=PTS-STARTPTS,fps=25/1,tpad=stop_mode=clone:stop=-1,trim=end_frame=20", "-af",
+                    "aresample=48000:async=1:first_pts=0,atrim=start=0.010000,asetpts=PTS-STARTPTS,apad,"
+                    "atrim=end_sample=38400"};
     cut << MPEG2_VIDEO << MPEG2_AUDIO << "file:<work>/rawOut0.ts" << QUIET;
     QCOMPARE(shown(runWriting(runs, "rawOut0.ts")), shown(cut));
 
-    QStringList slowPicture{"-y", "-i", "file:<work>/rawOut0.ts", "-vf"};
-    slowPicture << slowFilter << "-t" << slowLength << MPEG2_VIDEO << MPEG2_AUDIO << "-g" << "1" << "-an"
-                << "file:<work>/rawOut0_smNA.ts" << QUIET;
+    // Each frame factor times, each new one the start of a group of its own.
+    const QString slowFrames = QString::number(20 * factor);
+    QStringList slowPicture{"-y", "-i", "file:<work>/rawOut0.ts", "-vf",
+                            QStringLiteral("settb=1/25,setpts=N*%1,fps=25/1,tpad=stop_mode=clone:stop=-1,trim=end_frame=%2")
+                                .arg(factor)
+                                .arg(slowFrames)};
+    slowPicture << MPEG2_VIDEO << "-g" << QString::number(factor) << "-bf" << "0" << "-force_key_frames"
+                << QStringLiteral("expr:eq(mod(n,%1),0)").arg(factor) << "-sc_threshold" << "1000000000"
+                << "-motion_est" << "zero" << "-inter_matrix" << QStringList(QVector<QString>(64, "255").toList()).join(',')
+                << "-an" << "file:<work>/rawOut0_smNA.ts" << QUIET;
     QCOMPARE(shown(runWriting(runs, "rawOut0_smNA.ts")), shown(slowPicture));
-    const QStringList slowSound{"-y", "-f", "lavfi", "-i", "aevalsrc=0", "-i", "file:<work>/rawOut0_smNA.ts", "-map",
-                                "1:v:0", "-map", "0:a:0", "-c:v", "copy", "-c:a", "aac", "-strict", "-2", "-t", slowLength,
-                                "-ac", "2", "-ab", "48k", "-ar", "44100", "file:<work>/rawOut0_sm.ts", "-loglevel", "error"};
+    QStringList slowSound{"-y", "-f", "lavfi", "-i", "aevalsrc=0:c=stereo:s=48000", "-i", "file:<work>/rawOut0_smNA.ts",
+                          "-map", "1:v:0", "-map", "0:a:0", "-c:v", "copy", "-af",
+                          "atrim=end_sample=" + QString::number(38400 * factor)};
+    slowSound << PROBE_SIZES << MPEG2_AUDIO << "file:<work>/rawOut0_sm.ts" << QUIET;
     QCOMPARE(shown(runWriting(runs, "rawOut0_sm.ts")), shown(slowSound));
 
     if (titleMs > 0) {
@@ -219,27 +229,27 @@ void TestExportServiceArgs::argumentLists()
                    "drawtext=fontfile=<font>:textfile=<work>/mainTitle.txt:expansion=none:fontsize=86:fontcolor=white"
                    ":shadowcolor=black:shadowx=1:shadowy=1:x=(main_w-text_w)/2:y=((main_h-text_h)/2-text_h)"
                    "[splitterText];[splitterText][cardRef]scale2ref=iw:ih:-1[splitter][base];"
-                   "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=30[v]"
-                << "-map" << "[v]" << "-t" << "00:00:01.000" << MPEG2_VIDEO << "file:<work>/titleVideo_NA.ts" << QUIET;
+                   "[base][splitter]overlay=shortest=0:0[temp];[temp]fps=25/1,trim=end_frame=25[v]"
+                << "-map" << "[v]" << MPEG2_VIDEO << "file:<work>/titleVideo_NA.ts" << QUIET;
         QCOMPARE(shown(runWriting(runs, "titleVideo_NA.ts")), shown(picture));
-        const QStringList sound{"-y", "-f", "lavfi", "-i", "aevalsrc=0", "-i", "file:<work>/titleVideo_NA.ts", "-map",
-                                "1:v:0", "-map", "0:a:0", "-c:v", "copy", "-c:a", "aac", "-strict", "-2", "-t",
-                                "00:00:01.000", "-ac", "2", "-ab", "48k", "-ar", "44100",
-                                "file:<work>/<stamp>-titleVideo.ts", "-loglevel", "error"};
+        QStringList sound{"-y", "-f", "lavfi", "-i", "aevalsrc=0:c=stereo:s=48000", "-i", "file:<work>/titleVideo_NA.ts",
+                          "-map", "1:v:0", "-map", "0:a:0", "-c:v", "copy", "-af", "atrim=end_sample=48000"};
+        sound << PROBE_SIZES << MPEG2_AUDIO << "file:<work>/<stamp>-titleVideo.ts" << QUIET;
         QCOMPARE(shown(runWriting(runs, "<stamp>-titleVideo.ts")), shown(sound));
     }
 
+    // The final encode joins the pieces as it reads them, by the concat
+    // protocol; frames and samples are counted into place at the source's
+    // rate. No joined copy is written before.
     QStringList parts;
     for (const QString &part : joined)
         parts << "file:" + part;
-    const QStringList join{"-probesize", "100M", "-analyzeduration", "250M", "-y", "-i", "concat:" + parts.join('|'), "-c",
-                           "copy", "-f", "mpegts", "file:<work>/<stamp>-" + joinResult, "-loglevel", "error"};
-    QCOMPARE(shown(runWriting(runs, "<stamp>-" + joinResult)), shown(join));
-
-    QStringList encode{"-y", "-i", "file:<work>/<stamp>-" + joinResult};
-    encode << videoEncoder << MPEG2_AUDIO << "-bsf:a" << "aac_adtstoasc" << "-strict" << "-2"
+    QStringList encode{"-y", "-probesize", "100M", "-analyzeduration", "250M", "-i", "concat:" + parts.join('|'),
+                       "-vf", "setpts=N*1/25/TB", "-af", "asetpts=N/SR/TB", "-r", "25/1"};
+    encode << videoEncoder << FINAL_AUDIO << "-bsf:a" << "aac_adtstoasc" << "-strict" << "-2"
            << "file:<work>/encodedExport.mp4" << QUIET;
     QCOMPARE(shown(runWriting(runs, "encodedExport.mp4")), shown(encode));
+    QCOMPARE(runs.size(), 1 + (titleMs > 0 ? 2 : 0) + 1 + 2 + 1);
     QVERIFY(kespExportFoldersLeft().isEmpty());
 }
 

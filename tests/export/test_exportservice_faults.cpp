@@ -119,10 +119,10 @@ void TestExportServiceFaults::folderGoesWhicheverRunFails_data()
     QTest::addColumn<int>("failing"); // the run of ffmpeg that fails, from 1
     QTest::addColumn<bool>("succeeds");
     // Title picture and its sound (a title that fails is left out), the
-    // cut, the slowed picture and its sound, the join, the final encode.
-    const char *runs[] = {"title picture", "title sound", "scene cut", "slowed picture", "slowed sound", "join",
-                          "final encode"};
-    for (int k = 1; k <= 7; ++k)
+    // cut, the slowed picture and its sound, the final encode (which joins
+    // the pieces as it reads them).
+    const char *runs[] = {"title picture", "title sound", "scene cut", "slowed picture", "slowed sound", "final encode"};
+    for (int k = 1; k <= 6; ++k)
         QTest::addRow("%s fails", runs[k - 1]) << k << (k <= 2);
 }
 

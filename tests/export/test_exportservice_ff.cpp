@@ -171,24 +171,29 @@ void TestExportServiceFf::lengthsAndSteps()
     QCOMPARE(run.events.count(QStringLiteral("step")), steps);
     QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"finished", "success"}));
 
-    // Within a frame (of 25 a second) a piece.
-    const double expected = fixture.playlist->getTotalExportVideoTime() / 1000.0;
+    // Whole frames at the source's 25 a second: the scene's length in
+    // frames, f times that in a copy at 1/f, the title's length in frames.
+    const int factor = kespCPlaylistExportParams::slowMotionFactor(slowParam);
+    const auto framesOf = [](qint64 ms) { return qMax(1, int((ms * 25 + 500) / 1000)); };
+    int frames = titleMs > 0 ? framesOf(titleMs) : 0;
+    for (const auto &range : qAsConst(ranges))
+        frames += framesOf(range.second - range.first) * (1 + repeat + slowCopies * factor);
     const StreamInfo info = probeStreams(target);
     QCOMPARE(info.video, QStringLiteral("h264"));
     QCOMPARE(info.audio, QStringLiteral("aac"));
-    QVERIFY2(qAbs(info.duration - expected) <= 0.04 * pieces + 0.001,
-             qPrintable(QStringLiteral("%1 s, expected %2 s").arg(info.duration).arg(expected)));
+    QCOMPARE(kespVideoFrameRate(target), QStringLiteral("25/1"));
+    QCOMPARE(kespVideoFrameCount(target), frames);
+    QVERIFY2(qAbs(info.duration - frames / 25.0) < 0.03,
+             qPrintable(QStringLiteral("%1 s, expected %2 s").arg(info.duration).arg(frames / 25.0)));
     QVERIFY(kespExportFoldersLeft().isEmpty());
     if (!clip.startsWith(QLatin1String("numbered")))
         return;
 
-    // Frame n of the source stands at n / 25 s; the scene holds those from
-    // its start on, as many as fit its length. A repetition shows each once,
-    // a slowed copy each factor times (the last of them fewer where the
-    // scene ends inside it); the result's very first frame may stand twice.
-    const int factor = kespCPlaylistExportParams::slowMotionFactor(slowParam);
-    const int first = int((start * 25 + 999) / 1000);
-    const int count = qRound((end - start) * 25 / 1000.0);
+    // Frame n of the source stands at n / 25 s; the scene starts with the
+    // frame shown at its start and holds as many as fit its length. A
+    // repetition shows each once, a slowed copy each exactly factor times.
+    const int first = int((start * 25 + 12) / 1000);
+    const int count = framesOf(end - start);
     QList<bool> order{false};
     const QList<bool> repetitions = QVector<bool>(repeat, false).toList();
     const QList<bool> slowed = QVector<bool>(slowCopies, true).toList();
@@ -200,11 +205,8 @@ void TestExportServiceFf::lengthsAndSteps()
         for (int k = 0; k < count; ++k) {
             const QPair<int, int> got = runs.at(piece * count + k);
             QVERIFY2(got.first == first + k, qPrintable(seen));
-            const bool lastFrame = k == count - 1;
-            const bool fileStart = piece == 0 && k == 0;
-            const bool fits = order.at(piece) ? (got.second == factor || (lastFrame && got.second < factor))
-                                              : (got.second == 1 || (fileStart && got.second == 2));
-            QVERIFY2(fits, qPrintable(QStringLiteral("piece %1, frame %2: %3").arg(piece).arg(first + k).arg(seen)));
+            QVERIFY2(got.second == (order.at(piece) ? factor : 1),
+                     qPrintable(QStringLiteral("piece %1, frame %2: %3").arg(piece).arg(first + k).arg(seen)));
         }
     }
 }

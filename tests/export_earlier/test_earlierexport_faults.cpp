@@ -8,9 +8,51 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 // Writes half a file at the output (the last argument) and fails.
 const char *PARTIAL = "eval out=\\${$#}\nprintf partial > \"${out#file:}\"\nexit 1";
+
+// The names made in a folder from now on, even those removed again at once.
+class kespFolderWatch
+{
+public:
+    explicit kespFolderWatch(const QString &folder)
+        : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd >= 0 && inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~kespFolderWatch()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool watching() const { return fd >= 0; }
+    QStringList made()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return names;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                names << QFile::decodeName(event->len ? event->name : "");
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd = -1;
+};
 }
 
 class TestEarlierExportFaults : public QObject
@@ -23,6 +65,8 @@ private slots:
     void faultEndsInFailure();
     void cancelStopsTheRunningChild_data();
     void cancelStopsTheRunningChild();
+    void noH264EncoderMakesNoWork_data();
+    void noH264EncoderMakesNoWork();
 
 private:
     QString m_clip;
@@ -197,6 +241,60 @@ void TestEarlierExportFaults::cancelStopsTheRunningChild()
     QCOMPARE(run.events.mid(run.events.size() - 2), QStringList({"fail", "finished"}));
     QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(kespWorkFolderEntries(), workBefore);
+}
+
+void TestEarlierExportFaults::noH264EncoderMakesNoWork_data()
+{
+    QTest::addColumn<QString>("encoders"); // what the program does when asked for its encoders
+    QTest::addColumn<bool>("project");     // a project into one file, else one playlist
+    QTest::addColumn<QString>("logged");
+    const QString neither = QStringLiteral("echo ' V..... mpeg4  MPEG-4 part 2'; exit 0");
+    QTest::newRow("no H.264 encoder") << neither << false << "hat keinen H.264-Encoder";
+    QTest::newRow("no H.264 encoder, a project") << neither << true << "hat keinen H.264-Encoder";
+    QTest::newRow("the question crashes") << "kill -SEGV $$" << false << "nennt seine Encoder nicht";
+}
+
+// The H.264 export asks the program for its encoders before anything else:
+// without one it makes no folder of its own and cuts nothing.
+void TestEarlierExportFaults::noH264EncoderMakesNoWork()
+{
+    QFETCH(QString, encoders);
+    QFETCH(bool, project);
+    QFETCH(QString, logged);
+    const QString tag = QString::number(qHash(QString(QTest::currentDataTag())));
+    const QString calls = kespTestRoot() + QStringLiteral("/calls-") + tag;
+    QFile::remove(calls);
+    const QString program = kespStandInProgram(
+        QStringLiteral("encoders-") + tag,
+        QStringLiteral("case \"$*\" in *-encoders*) %1;; esac\necho \"$*\" >> '%2'\nexec @REAL@ \"$@\"").arg(encoders, calls),
+        kespTestFfmpeg());
+    QVERIFY(!program.isEmpty());
+    kespUseTool("KESP_FFMPEG", program);
+    const QString folder = kespFreshFolder(QStringLiteral("no-encoder-") + tag);
+    const QString target = folder + QStringLiteral("/szene.mp4");
+    kespExportFixture scene(m_clip, {{500, 1000}});
+    scene.setParams(1, 1, 0, false);
+    QList<kespIPlaylist *> playlists{scene.playlist};
+
+    kespFolderWatch watch(kespWorkFolder());
+    QVERIFY(watch.watching());
+    kespEarlierRun run;
+    const QByteArray printed = kespCaptureStdout([&]() {
+        if (project) {
+            kespCMarnExportService service(&playlists, target, true, 8);
+            run = kespRunEarlier(service);
+        } else {
+            kespCMarnExportService service(*scene.playlist, target);
+            run = kespRunEarlier(service);
+        }
+    });
+    QVERIFY(!run.result);
+    QCOMPARE(run.events, QStringList({"fail", "finished"}));
+    QVERIFY2(printed.contains(logged.toUtf8()), printed.constData());
+    QCOMPARE(watch.made(), QStringList());
+    QFile ran(calls);
+    QVERIFY2(!ran.exists(), ran.open(QIODevice::ReadOnly) ? ran.readAll().constData() : "");
+    QVERIFY(QDir(folder).isEmpty());
 }
 
 KESP_TEST_MAIN(TestEarlierExportFaults)

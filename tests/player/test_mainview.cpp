@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <csignal>
 #include <functional>
 
 using Model = kespCVideoPlayerStateModel;
@@ -253,6 +254,9 @@ private:
     // Escape. Returns the expected length the dialog showed.
     qint64 exportWithDialog(const QString& name, bool accept, const QString& shotName = QString(),
                             bool byKey = true);
+    // The same, the dialog opened by open().
+    qint64 answerExportDialog(const QString& name, bool accept, const QString& shotName,
+                              const std::function<void()>& open);
 
     QString m_clip;
     bool m_videoOpened = false;
@@ -1026,6 +1030,19 @@ QPair<qint64, qint64> TestMainView::markScene()
 
 qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QString& shotName, bool byKey)
 {
+    // Without the key: the slot it is bound to, where the main window cannot
+    // be made active again by the test (another window took the focus).
+    return answerExportDialog(name, accept, shotName, [this, byKey] {
+        if (byKey)
+            key(Qt::Key_E);
+        else
+            bar()->exportSzene();
+    });
+}
+
+qint64 TestMainView::answerExportDialog(const QString& name, bool accept, const QString& shotName,
+                                        const std::function<void()>& open)
+{
     qint64 expected = -1;
     bool seen = false;
     // Answered once it has come up (a loaded machine takes its time to
@@ -1056,12 +1073,7 @@ qint64 TestMainView::exportWithDialog(const QString& name, bool accept, const QS
             w->close();
     });
     giveUp.start(60000);
-    // Without the key: the slot it is bound to, where the main window cannot
-    // be made active again by the test (another window took the focus).
-    if (byKey)
-        key(Qt::Key_E);
-    else
-        bar()->exportSzene();
+    open();
     return seen ? expected : -2;
 }
 
@@ -1154,7 +1166,11 @@ void TestMainView::exportCancelledWhileRunning()
                                  && (texts(visibleProgress()).contains(failed) || texts(visibleProgress()).contains(made)),
                              30000);
     useFfmpegScript(QString(), QByteArray());
-    QVERIFY(texts(visibleProgress()).contains(failed));
+    // The page says why below its two lines.
+    QVERIFY2(texts(visibleProgress())
+                 .contains(QStringLiteral("Export abgebrochen oder\nFehler beim Erstellen des Exportvideos.\n"
+                                          "Der Export wurde abgebrochen.")),
+             qPrintable(texts(visibleProgress())));
     QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/Videos/Abgebrochen zwei.mp4")));
     QTest::keyClick(visibleProgress(), Qt::Key_Escape);
     QTRY_COMPARE(m_view->runningExports(), 0);
@@ -1511,13 +1527,38 @@ void TestMainView::closingEndsEverything()
     key(Qt::Key_P);
     const QStringList again = m_view->player()->videoWidget()->grabbedFrameFiles();
     QVERIFY(!again.isEmpty());
+    // And an export whose ffmpeg would cut for a minute: the view's end
+    // cancels it itself (the program's stop of all children is not raised
+    // here), so the end does not wait for the 10 s after which it gives up.
+    const QString pids = kespTestRoot() + QStringLiteral("/stuck-ffmpeg.pids");
+    useFfmpegScript(QStringLiteral("stuck-ffmpeg"), "case \" $* \" in *\" -ss \"*) echo $$ >> '" + pids.toLocal8Bit()
+                                                        + "'; exec sleep 60;; esac\nexec '"
+                                                        + kespTestFfmpeg().toLocal8Bit() + "' \"$@\"\n");
+    QVERIFY(answerExportDialog(QStringLiteral("Beim Schliessen"), true, QString(), [this] {
+                QMetaObject::invokeMethod(m_view, "on_exportSzene", Q_ARG(qint64, 1000), Q_ARG(qint64, 2200));
+            }) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pids), 60000);
+    QCOMPARE(m_view->runningExports(), 1);
     QElapsedTimer t;
     t.start();
     delete m_window;
     m_window = nullptr;
-    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    const qint64 took = t.elapsed();
+    QVERIFY2(took < 8000, qPrintable(QString::number(took)));
     for (const QString& f : frames + again)
         QVERIFY2(!QFile::exists(f), qPrintable(f));
+    QFile file(pids);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    for (const QByteArray& pid : file.readAll().split('\n')) {
+        if (pid.trimmed().isEmpty())
+            continue;
+        const bool alive = kespProcessAlive(pid.trimmed().toLongLong());
+        if (alive)
+            ::kill(pid_t(pid.trimmed().toLongLong()), SIGKILL);
+        QVERIFY2(!alive, "the export's ffmpeg outlived the view");
+    }
+    QCOMPARE(kespWorkFolderEntries(), QStringList());
+    useFfmpegScript(QString(), QByteArray());
 }
 
 KESP_TEST_MAIN_OWN_DISPLAY(TestMainView)

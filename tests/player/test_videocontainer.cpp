@@ -69,6 +69,21 @@ bool noticeShown()
     return false;
 }
 
+// Closes the player's message boxes; returns their texts.
+QStringList takeNotices()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("kespPlayerNotice") && w->isVisible()) {
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            w->close();
+        }
+    }
+    return texts;
+}
+
 // Closes the player's message boxes; returns the text of the last one
 // (empty when none is open).
 QString takeNotice()
@@ -532,8 +547,12 @@ void TestVideoContainer::failedGrab()
     kespCVideo video(broken);
     m_rig->model.setCurrentVideo(&video);
     m_rig->player->enablePainting(-1);
+    // The player may have said meanwhile that the file does not play: the
+    // grab lets the window take its events while it waits.
     QTRY_VERIFY(noticeShown());
-    QCOMPARE(takeNotice(), QStringLiteral("Das Standbild für die Zeichnung konnte nicht erstellt werden."));
+    const QStringList notices = takeNotices();
+    QVERIFY2(notices.contains(QStringLiteral("Das Standbild für die Zeichnung konnte nicht erstellt werden.")),
+             qPrintable(notices.join(QStringLiteral(" | "))));
     QVERIFY(m_box->getGraphicsPaint());
     QVERIFY(m_box->isPainting());
     QVERIFY(frameFiles().isEmpty());
@@ -578,7 +597,9 @@ void TestVideoContainer::animationRoad()
     QTRY_VERIFY(m_box->hasFocus());
     QTest::keyClick(m_box, Qt::Key_Space);
     QCOMPARE(spaceHits, 0);
-    QTRY_COMPARE(m_rig->model.getCurrentPlayBackTime(), qint64(2500));
+    // The player may report the frame it shows (the one that holds 2.5 s,
+    // a frame time on) while the step's still is grabbed.
+    QTRY_VERIFY(qAbs(m_rig->model.getCurrentPlayBackTime() - 2500) <= 40);
     QCOMPARE(m_box->getDrawingTime(), qint64(2500));
 
     QSignalSpy saved(m_box, &kespCmpvVideoWidget::sig_saveDrawingAnimation);

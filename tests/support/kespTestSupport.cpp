@@ -5,6 +5,7 @@
 #include "kespIPathConfig.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -60,8 +62,9 @@ QString kespIsolateTestEnvironment()
     return testRoot;
 }
 
-bool kespUsePrivateDisplay()
+bool kespUsePrivateDisplay(const QSize& screen)
 {
+    const QByteArray geometry = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
     int fds[2];
     if (::pipe(fds) != 0)
         return false;
@@ -84,7 +87,7 @@ bool kespUsePrivateDisplay()
         ::dup2(devnull, 2);
         // Xvfb picks a free display itself and writes its number to the pipe.
         const QByteArray fd = QByteArray::number(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -364,4 +367,32 @@ QString kespShotPath(const QString& name)
         dir = QDir::currentPath() + QStringLiteral("/shots");
     QDir().mkpath(dir);
     return dir + QStringLiteral("/") + name + QStringLiteral(".png");
+}
+
+static qint64 threadCpuNs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double kespSlowdown()
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 start = threadCpuNs();
+    volatile quint64 sink = 0;
+    while (threadCpuNs() - start < 100000000) {
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + quint64(i);
+    }
+    return qMax(1.0, double(wall.nsecsElapsed()) / double(threadCpuNs() - start));
+}
+
+bool kespProcessAlive(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    return !status.readAll().contains("State:\tZ");
 }

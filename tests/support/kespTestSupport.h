@@ -18,12 +18,13 @@
 // Call before any QApplication exists (KESP_TEST_MAIN does). Returns the folder.
 QString kespIsolateTestEnvironment();
 
-// Starts an X server of the test's own (Xvfb, 1920 x 1080) and points DISPLAY
-// at it, for tests that need the keyboard focus: on the display that the
-// whole suite shares, windows of tests running at the same time take it
-// away. The server ends with the process. Call before any QApplication
-// exists. False when no server could be started (DISPLAY is left alone).
-bool kespUsePrivateDisplay();
+// Starts an X server of the test's own (Xvfb, one screen of the given size)
+// and points DISPLAY at it, for tests that need the keyboard focus: on the
+// display that the whole suite shares, windows of tests running at the same
+// time take it away. The server ends with the process. Call before any
+// QApplication exists. False when no server could be started (DISPLAY is
+// left alone).
+bool kespUsePrivateDisplay(const QSize& screen = QSize(1920, 1080));
 
 // The folder kespIsolateTestEnvironment made (empty before).
 QString kespTestRoot();
@@ -112,6 +113,16 @@ QString kespShotPath(const QString& name);
 
 // The value after the first occurrence of option in args ("" when absent).
 QString kespOptionValue(const QStringList& args, const QString& option);
+
+// How much longer than its own CPU time a busy thread takes now: 1 on an
+// idle machine, about the number of runnable threads per core on a loaded
+// one. The time bounds a user relies on are those of an idle machine,
+// stretched by this.
+double kespSlowdown();
+
+// The process is still there: neither gone nor a zombie waiting to be
+// reaped.
+bool kespProcessAlive(qint64 pid);
 
 // Main function for a QtTest object: isolates paths, then runs the tests in
 // a QApplication (widgets available; the platform comes from the label).
