@@ -5,7 +5,6 @@
 #include "kespCEasyController.h"
 #include "kespCEasyDataModel.h"
 #include "kespCLogService.h"
-#include "kespCMessageBox.h"
 #include "kespCNimbConfig.h"
 #include "kespCNimbConfigLoader.h"
 #include "kespCProcess.h"
@@ -13,6 +12,8 @@
 #include "kespCSingleApplication.h"
 #include "kespCEasyVideoWidget.h"
 #include "kespIPathConfig.h"
+#include "kespCVideoFileTypes.h"
+#include "kespPlayerNotice.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,16 +190,13 @@ kespNimb::kespNimb(int& argc, char** argv)
     m_mainWindow->showMaximized();
 
     if (argc > 1 && argv[1]) {
-        const QString argument = QString::fromUtf8(argv[1]);
+        // The name's bytes as the file system has them (see main()).
+        const QString argument = QFile::decodeName(argv[1]);
         const QString local = kespCSafePaths::toLocalPath(argument);
-        if (local.isEmpty()) {
-            kespCLogService log;
-            log.createMessage(kespILogService::WARNING,
-                              QStringLiteral("Kommandozeilenargument ist keine lokale Datei und wird nicht geöffnet: ")
-                                  + argument);
-        } else {
+        if (local.isEmpty())
+            kespOpenableVideoFile(m_mainWindow, argument); // says why nothing opens
+        else
             m_pendingFile = local;
-        }
     }
     openPendingFile();
 }
@@ -511,7 +509,7 @@ void kespNimb::takeHandedOverFile(const QByteArray& data)
                               .arg(data.size()));
         return;
     }
-    if (!kespCEasyVideoWidget::acceptsVideoFile(path)) {
+    if (!kespCVideoFileTypes::accepts(path)) {
         refuseHandedOverFile(path);
         return;
     }
@@ -527,14 +525,7 @@ void kespNimb::refuseHandedOverFile(const QString& path)
     kespCLogService log;
     log.createMessage(kespILogService::WARNING, QStringLiteral("Datei von einem zweiten Start nicht geöffnet: ") + path);
     // The user started the program with the file and waits for it: the
-    // window tells why nothing opens.
-    const QString text = tr("Die Datei \u201E%1\u201C wurde nicht geöffnet.\n"
-                            "Geöffnet werden MP4-, MOV-, AVI- und MTS-Videos.")
-                             .arg(QFileInfo(path).fileName());
-    auto* box = new kespCMessageBox(kespIConstants::MESSAGE_NOTICE, text, m_mainWindow);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("refusedSecondStartFile"));
+    // window tells why nothing opens, as it does for a first start.
     emit showUp();
-    box->show();
-    box->raise();
+    kespShowPlayerNotice(m_mainWindow, kespCVideoFileTypes::refusalText(path, kespCVideoFileTypes::NotAVideo));
 }

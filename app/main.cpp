@@ -1,10 +1,11 @@
 #include "kespCEndSignals.h"
+#include "kespCFileNameCodec.h"
 #include "kespCSingleApplication.h"
 #include "kespCmpvCore.h"
 #include "kespNimb.h"
 
 #include <QCoreApplication>
-#include <QTextCodec>
+#include <QFile>
 
 #include <cstdint>
 
@@ -15,7 +16,8 @@ int main(int argc, char* argv[])
     kespCEndSignals::installHandlers();
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // UTF-8 that keeps the bytes of names that are not valid UTF-8.
+    kespCFileNameCodec::install();
 
     kespCSingleApplication guard(kespCSingleApplication::applicationKey());
     if (!guard.tryToRun()) {
@@ -23,7 +25,7 @@ int main(int argc, char* argv[])
         // this start ends quietly.
         if (argc > 1 && argv[1]) {
             QCoreApplication messenger(argc, argv);
-            kespNimb::handOverToRunningInstance(QString::fromUtf8(argv[1]));
+            kespNimb::handOverToRunningInstance(QFile::decodeName(argv[1]));
         }
         return 0;
     }

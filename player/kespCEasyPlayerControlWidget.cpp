@@ -5,7 +5,9 @@
 #include "kespCScreenService.h"
 #include "kespCTimeLineEdit.h"
 #include "kespCVideo.h"
+#include "kespCVideoFileTypes.h"
 #include "kespIConstants.h"
+#include "kespPlayerNotice.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -354,16 +356,21 @@ void kespCEasyPlayerControlWidget::loadVideo()
     if (m_lastFolder.isEmpty())
         m_lastFolder = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     const QString caption = QStringLiteral("Video laden");
-    const QString filter = tr("Videodateien (*.avi *.mp4 *.mpeg *.mpg *.mov *.ts *.mts)");
-    const QString file = openFileChooser ? openFileChooser(this, caption, m_lastFolder, filter)
-                                         : QFileDialog::getOpenFileName(this, caption, m_lastFolder, filter);
+    const QString filter = kespCVideoFileTypes::dialogFilter();
+    const QString chosen = openFileChooser ? openFileChooser(this, caption, m_lastFolder, filter)
+                                           : QFileDialog::getOpenFileName(this, caption, m_lastFolder, filter);
     // Cancelled: the video that plays (or not) goes on as it was.
+    if (chosen.isEmpty())
+        return;
+    // A name typed into the dialog need not match its filter: the same rule
+    // as for every other road a file comes by.
+    const QString file = kespOpenableVideoFile(window(), QFileInfo(chosen).absoluteFilePath());
     if (file.isEmpty())
         return;
     if (m_tacticsOn)
         setTacticsMode();
     updatePaintIcon(false);
-    openVideo(QFileInfo(file).absoluteFilePath());
+    openVideo(file);
     m_lastFolder = QFileInfo(file).absolutePath();
     m_model.setPPState(true);
     // A new video plays at normal speed; the rate takes only while playing.

@@ -7,7 +7,6 @@
 #include "kespCExportWidget.h"
 #include "kespCLogService.h"
 #include "kespCPlaylist.h"
-#include "kespCSafePaths.h"
 #include "kespCScreenService.h"
 #include "kespCSeekSlider.h"
 #include "kespCStableExportService.h"
@@ -20,6 +19,7 @@
 #include "kespIBeamerVideoPlayer.h"
 #include "kespIDrawingObject.h"
 #include "kespIVideo.h"
+#include "kespPlayerNotice.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -124,6 +124,8 @@ void kespCEasyVideoWidget::init()
     connect(m_player, &kespCmpvPlayer::sig_separationWindowClose, this,
             [this] { m_controlWidget->updateBeamerIcon(m_player->isPlayerSeparated()); });
     connect(m_stateModel, &Model::sig_statusChanged, m_controlWidget, &Bar::on_statusChange);
+    // Played to where its data ends: over, as at the end stop.
+    connect(m_player, &kespCmpvPlayer::sig_playbackEnded, m_controlWidget, &Bar::stop);
 
     m_seekSlider = new kespCSeekSlider(*m_stateModel, this);
     playerLayout->setSpacing(0);
@@ -186,7 +188,7 @@ void kespCEasyVideoWidget::initShortCuts()
     addShortcut(QKeySequence(Qt::Key_Down), bar, &Bar::decreasePlaybackrate);
     addShortcut(QKeySequence(Qt::Key_Return), bar, &Bar::setTagBorder);
     addShortcut(QKeySequence(Qt::Key_Backspace), bar, &Bar::resetTagBorder);
-    addShortcut(QKeySequence(Qt::Key_Escape), bar, &Bar::resetTagBorder);
+    addShortcut(QKeySequence(Qt::Key_Escape), &kespCEasyVideoWidget::escape);
     addShortcut(QKeySequence(Qt::Key_Right), bar, &Bar::seekForward);
     addShortcut(QKeySequence(Qt::Key_Left), bar, &Bar::seekBackward);
     addShortcut(QKeySequence(Qt::Key_M), bar, &Bar::sound);
@@ -209,32 +211,23 @@ void kespCEasyVideoWidget::connectModifiedToPaintOff(bool on)
                                        &kespCEasyVideoWidget::disablePaintMode);
 }
 
-bool kespCEasyVideoWidget::acceptsVideoFile(const QString& path)
+bool kespCEasyVideoWidget::playVideoFile(QString path)
 {
-    static const QStringList accepted{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
-                                      QStringLiteral("mts")};
-    return accepted.contains(QFileInfo(path).suffix().toLower());
-}
-
-void kespCEasyVideoWidget::playVideoFile(QString path)
-{
-    if (!acceptsVideoFile(path))
-        return;
-    // Only a local file that is there reaches libmpv.
-    const QString local = kespCSafePaths::toLocalPath(path);
-    kespCLogService log;
-    if (local.isEmpty() || !QFileInfo(local).isFile()) {
-        log.createMessage(kespILogService::WARNING, QStringLiteral("Video nicht gefunden: ") + path);
-        return;
-    }
+    // Only a local file that is there, of a type the program opens, reaches
+    // libmpv; the user started the program with it and is told otherwise.
+    const QString local = kespOpenableVideoFile(window(), path);
+    if (local.isEmpty())
+        return false;
     if (m_tacticsMode)
         toggleTacticsMode();
     if (m_paintMode)
         disablePaintMode();
-    if (m_controlWidget && m_player) {
-        log.createMessage(kespILogService::INFO, QStringLiteral("Video wird geöffnet: ") + local);
-        m_controlWidget->playInputVideoFile(local);
-    }
+    if (!m_controlWidget || !m_player)
+        return false;
+    kespCLogService log;
+    log.createMessage(kespILogService::INFO, QStringLiteral("Video wird geöffnet: ") + local);
+    m_controlWidget->playInputVideoFile(local);
+    return true;
 }
 
 void kespCEasyVideoWidget::toggleTacticsMode()
@@ -327,6 +320,18 @@ void kespCEasyVideoWidget::toggleBeamerMode()
 {
     m_player->togglePlayerSeparation();
     m_controlWidget->updateBeamerIcon(m_player->isPlayerSeparated());
+}
+
+void kespCEasyVideoWidget::escape()
+{
+    // While the separate window shows, Esc is the way back from it, also
+    // when the main window has the keyboard (the separate one is shown
+    // without taking it); the marked scene stays.
+    if (m_player->isPlayerSeparated()) {
+        m_player->closeSeparationWindow();
+        return;
+    }
+    m_controlWidget->resetTagBorder();
 }
 
 void kespCEasyVideoWidget::toggleFullscreen()

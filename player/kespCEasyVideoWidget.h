@@ -39,11 +39,10 @@ public:
                          kespCEasyController* controller, QWidget* parent);
     ~kespCEasyVideoWidget() override;
 
-    // Opens and plays the video at a local path; other suffixes than mp4,
-    // mov, avi and mts, and files that do not exist, are ignored.
-    void playVideoFile(QString path);
-    // The suffix is one playVideoFile opens (mp4, mov, avi, mts, any case).
-    static bool acceptsVideoFile(const QString& path);
+    // Opens and plays the video at a local path. Anything else (a type the
+    // program does not open, a file that is not there, an address) is not
+    // opened: the log has a line and the window says why. True when opened.
+    bool playVideoFile(QString path);
 
     // The application's style sheet for the main window and the video area.
     static void setLookAndFeel();
@@ -74,6 +73,8 @@ private slots:
     void disableTacticsMode();
     void shortCutRemoteSlot(QKeyEvent* event);
     void toggleFullscreen();
+    // Esc: closes the separate window while it shows, else clears the marks.
+    void escape();
     void on_exportSzene(qint64 start, qint64 end);
     void on_newDrawingObject(kespIDrawingObject* object);
     // The outcome of an export, told to the user on its progress dialog.

@@ -163,6 +163,13 @@ void kespCVideoPlayerStateModel::seek(bool forward)
                                      : m_currentPlaybackTime + step;
     if (target < 0)
         return;
+    // Stopped, the step is none: the player goes to the start it is at,
+    // and the video stays stopped.
+    if (m_stopped) {
+        if (movePosition(target, 1000))
+            emit updateTime(target);
+        return;
+    }
     setCurrentPlayBackTime(target);
 }
 
@@ -172,6 +179,18 @@ void kespCVideoPlayerStateModel::setCurrentPlayBackTime(qint64 t)
         return;
     if (!movePosition(t, 1000))
         return;
+    // A place chosen while stopped (the slider, a typed time, the wheel,
+    // after the end stop say) is where the video is now, paused: the
+    // picture, the time shown and the position agree.
+    if (m_stopped) {
+        m_stopped = false;
+        m_playing = false;
+        if (m_player)
+            m_player->updateVideoPlayer();
+        if (m_beamerPlayer)
+            m_beamerPlayer->updateVideoPlayer();
+        emit sig_statusChanged(getState());
+    }
     emit updateTime(t);
 }
 

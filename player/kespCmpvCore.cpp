@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMainWindow>
@@ -18,6 +19,8 @@
 #include <QThread>
 #include <QTime>
 #include <QUrl>
+
+#include <cstdlib>
 
 namespace {
 
@@ -290,15 +293,21 @@ QVariant kespCmpvController::command(const QVariant& params)
         const int error = mpv_command_string(m_mpv, text.toUtf8().constData());
         return error < 0 ? kespCmpvErrorCode::variant(error) : QVariant();
     }
-    kespMpv::NodeBuilder node(params);
+    const QVariantList list = params.toList();
+    const bool loadFile = list.size() >= 2 && list.first().toString() == QLatin1String("loadfile");
+    // libmpv opens a file by its name's bytes; a name that is not valid
+    // UTF-8 would not survive the way through UTF-8 text.
+    QVariantList sent = list;
+    if (loadFile)
+        sent[1] = QFile::encodeName(list.at(1).toString());
+    kespMpv::NodeBuilder node(loadFile ? QVariant(sent) : params);
     mpv_node result;
     const int error = mpv_command_node(m_mpv, node.node(), &result);
     if (error < 0)
         return kespCmpvErrorCode::variant(error);
     const QVariant value = kespMpv::nodeToVariant(&result);
     mpv_free_node_contents(&result);
-    const QVariantList list = params.toList();
-    if (list.size() >= 2 && list.first().toString() == QLatin1String("loadfile")) {
+    if (loadFile) {
         const QVariant entry = value.toMap().value(QStringLiteral("playlist_entry_id"));
         if (entry.isValid())
             m_filesOpening.insert(entry.toLongLong(), list.at(1).toString());
@@ -468,19 +477,39 @@ void kespCmpvController::handleMpvEvent(mpv_event* event)
             // without an event.
             for (auto it = m_filesOpening.begin(); it != m_filesOpening.end();)
                 it = it.key() < m_startedEntry ? m_filesOpening.erase(it) : std::next(it);
+            for (auto it = m_filesOpened.begin(); it != m_filesOpened.end();)
+                it = it.key() < m_startedEntry ? m_filesOpened.erase(it) : std::next(it);
         }
         emit unhandledMpvEvent(int(event->event_id));
         break;
-    case MPV_EVENT_FILE_LOADED:
-        emit fileLoaded(m_filesOpening.take(m_startedEntry));
+    case MPV_EVENT_FILE_LOADED: {
+        const QString file = m_filesOpening.take(m_startedEntry);
+        if (!file.isEmpty())
+            m_filesOpened.insert(m_startedEntry, file);
+        emit fileLoaded(file);
         emit unhandledMpvEvent(int(event->event_id));
         break;
+    }
     case MPV_EVENT_END_FILE: {
         auto* end = static_cast<mpv_event_end_file*>(event->data);
         if (end) {
             const QString file = m_filesOpening.take(end->playlist_entry_id);
+            const QString opened = m_filesOpened.take(end->playlist_entry_id);
+            // A file that opened and then lost its video output (the render
+            // widget went) had played; one that opened and could play
+            // nothing (an index with its data cut off) is as broken as one
+            // that never opened.
             if (end->reason == MPV_END_FILE_REASON_ERROR && !file.isEmpty())
                 emit loadFailed(file, end->error);
+            else if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_NOTHING_TO_PLAY
+                     && !opened.isEmpty())
+                emit loadFailed(opened, end->error);
+            // Played to where its data ends; libmpv names a failure that came
+            // on the way instead (no sound device), which did not stop it.
+            else if (!opened.isEmpty()
+                     && (end->reason == MPV_END_FILE_REASON_EOF
+                         || (end->reason == MPV_END_FILE_REASON_ERROR && end->error != MPV_ERROR_VO_INIT_FAILED)))
+                emit fileEnded(opened);
         }
         emit unhandledMpvEvent(int(event->event_id));
         break;
@@ -694,6 +723,7 @@ kespCmpvObject::kespCmpvObject(QObject* owner, const QString& clientName) : QObj
             Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::loadFailed, this, &kespCmpvObject::ctrl_loadFailed, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::fileLoaded, this, &kespCmpvObject::ctrl_fileLoaded, Qt::QueuedConnection);
+    connect(m_ctrl, &kespCmpvController::fileEnded, this, &kespCmpvObject::ctrl_fileEnded, Qt::QueuedConnection);
     connect(m_ctrl, &kespCmpvController::videoSizeChanged, this, &kespCmpvObject::ctrl_videoSizeChanged,
             Qt::QueuedConnection);
 
@@ -825,6 +855,7 @@ void kespCmpvObject::hideCursor()
 
 void kespCmpvObject::sendLoadFile(const QString& source, qint64 startPosition)
 {
+    m_stopped = false;
     m_totalTime = 0;
     m_currentFile = source;
     m_pendingStart = startPosition > 0 ? startPosition : -1;
@@ -839,16 +870,19 @@ void kespCmpvObject::loadVideo(const QString& path, qint64 startPosition)
     // Only existing local files reach libmpv from here, as absolute paths, so
     // that no text ("av://...", "--option") can become a protocol or an option.
     // Network and disc addresses come in through urlOpen and discFilesOpen.
-    QString source = path;
-    if (!path.isEmpty() && path != m_currentFile) {
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile()) {
-            logWarning(QStringLiteral("Video kann nicht geladen werden, die Datei fehlt: ") + path);
-            return;
-        }
-        source = info.absoluteFilePath();
+    if (path.isEmpty()) {
+        loadSource(path, startPosition);
+        return;
     }
-    loadSource(source, startPosition);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        logWarning(QStringLiteral("Video kann nicht geladen werden, die Datei fehlt: ") + path);
+        return;
+    }
+    // Always loaded, also the file that is open: opened again, a video
+    // starts from its beginning (or the start position), as the user and
+    // the state model expect.
+    sendLoadFile(info.absoluteFilePath(), startPosition);
 }
 
 void kespCmpvObject::loadSource(const QString& source, qint64 startPosition)
@@ -904,15 +938,25 @@ void kespCmpvObject::reinitPlayback()
 
 void kespCmpvObject::reinitPlayback(qint64 startPosition)
 {
-    m_pendingStart = startPosition;
-    if (!m_currentFile.isEmpty()) {
-        m_awaiting = Awaiting::File;
-        emit ctrlCommand(QStringList{QStringLiteral("loadfile"), m_currentFile});
+    if (m_currentFile.isEmpty())
+        return;
+    // The file starts at the place itself: a seek once it has loaded would
+    // hang on libmpv's news of it (and on the length known by then), and
+    // its first frames would show meanwhile.
+    m_pendingStart = -1;
+    m_awaiting = Awaiting::File;
+    QStringList command{QStringLiteral("loadfile"), m_currentFile};
+    if (startPosition > 0) {
+        m_currentPosition = startPosition;
+        command << QStringLiteral("replace")
+                << QStringLiteral("start=") + QString::number(double(startPosition) / 1000.0, 'f', 3);
     }
+    emit ctrlCommand(command);
 }
 
 void kespCmpvObject::play()
 {
+    m_stopped = false;
     setPaused(false);
     emit playbackStarted();
 }
@@ -920,6 +964,12 @@ void kespCmpvObject::play()
 void kespCmpvObject::pause()
 {
     setPaused(true);
+    // Out of a stop (a seek there), the picture of the place replaces the
+    // logo, paused.
+    if (m_stopped) {
+        m_stopped = false;
+        emit playbackStarted();
+    }
 }
 
 void kespCmpvObject::setPaused(bool yes)
@@ -941,6 +991,7 @@ void kespCmpvObject::stopPlayback()
 {
     setPaused(true);
     setTime(0);
+    m_stopped = !m_currentFile.isEmpty();
     emit playbackFinished();
 }
 
@@ -1009,6 +1060,11 @@ void kespCmpvObject::reportPosition(qint64 ms)
     // A seek that libmpv does not restart from (refused) must not stop the
     // position for good: after about two seconds of reports they count.
     if (m_awaiting == Awaiting::Seek && ++m_reportsLeftOut <= 24)
+        return;
+    // After the restart, a report far from the target is of an earlier seek
+    // that libmpv had carried out already (the stop's rewind, then a place
+    // chosen on the slider): its restart was taken for this one's.
+    if (m_awaiting == Awaiting::Landing && std::llabs(ms - m_seekTarget) > 1000 && ++m_reportsLeftOut <= 24)
         return;
     m_awaiting = Awaiting::Nothing;
     m_currentPosition = ms;
@@ -1268,14 +1324,19 @@ void kespCmpvObject::ctrl_unhandledMpvEvent(int eventNumber)
         emit playbackLoading();
         break;
     case MPV_EVENT_FILE_LOADED:
-        emit playbackStarted();
+        // A file taken up again while stopped keeps the logo until it plays.
+        if (!m_stopped)
+            emit playbackStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        // Every report from now on is of the place the seek went to.
+        // The reports from now on are of the place the seek went to.
         if (m_awaiting == Awaiting::Seek) {
             m_awaiting = Awaiting::Nothing;
-            if (m_seekTarget >= 0)
+            if (m_seekTarget >= 0) {
+                m_awaiting = Awaiting::Landing;
+                m_reportsLeftOut = 0;
                 emit positionChanged(int(m_currentPosition));
+            }
         }
         break;
     case MPV_EVENT_IDLE:
@@ -1312,6 +1373,19 @@ void kespCmpvObject::ctrl_fileLoaded(QString file)
     // can seek: the reports of the beginning would be a jump there and back.
     if (m_pendingStart > 0)
         awaitSeek(m_pendingStart);
+}
+
+void kespCmpvObject::ctrl_fileEnded(QString file)
+{
+    // A file replaced meanwhile ended long ago for the user.
+    if (file.isEmpty() || file != m_currentFile)
+        return;
+    // libmpv lets go of a file at its end: taken up again, stopped at its
+    // start behind the logo, it plays when the user asks.
+    setPaused(true);
+    m_stopped = true;
+    reinitPlayback(0);
+    emit playbackEnded(file);
 }
 
 void kespCmpvObject::ctrl_videoSizeChanged(QSize size)

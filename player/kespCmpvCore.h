@@ -145,11 +145,15 @@ signals:
     void hookEvent(QString hookName, uint64_t selfId, uint64_t mpvId);
     void unhandledMpvEvent(int eventNumber);
     // libmpv could not open a file it was given by "loadfile" (not a video,
-    // empty, unreadable); the file as given and libmpv's error number.
+    // empty, unreadable) or opened it and could play nothing of it (its
+    // index without the data); the file as given and libmpv's error number.
     void loadFailed(QString file, int error);
     // libmpv has opened a file given by "loadfile" (empty when it was not
     // given here); comes before the FILE_LOADED event's unhandledMpvEvent.
     void fileLoaded(QString file);
+    // libmpv has played a file it opened to its end (or to where its data
+    // ends: a copy that broke off).
+    void fileEnded(QString file);
 
 public slots:
     // Creates and initialises the client. A failure is logged as FATAL and
@@ -198,6 +202,8 @@ private:
     // opened it or given up: libmpv names only the entry when a file fails.
     // A file that failed later (its video output went away) was playable.
     QHash<qint64, QString> m_filesOpening;
+    // The same for the entries libmpv has opened, until they end.
+    QHash<qint64, QString> m_filesOpened;
     qint64 m_startedEntry = -1;
 };
 Q_DECLARE_METATYPE(kespCmpvController::OptionList)
@@ -340,6 +346,9 @@ signals:
     // The current file could not be opened (not a video, empty, unreadable);
     // the facade holds no file any more. The cause is logged.
     void playbackFailed(QString file);
+    // The current file has played to where its data ends; libmpv plays
+    // nothing more of it.
+    void playbackEnded(QString file);
     void mediaTitleChanged(QString title);
     void metaDataChanged(QVariantMap metadata);
     void chapterDataChanged(QVariantMap metadata);
@@ -368,6 +377,7 @@ private slots:
     void ctrl_unhandledMpvEvent(int eventNumber);
     void ctrl_loadFailed(QString file, int error);
     void ctrl_fileLoaded(QString file);
+    void ctrl_fileEnded(QString file);
     void ctrl_videoSizeChanged(QSize size);
 
     void on_positionChanged(double position);
@@ -407,12 +417,15 @@ private:
     // reports the old file's or the old place's position; taken up, such a
     // report would put the position back, and a mark or a step taken then
     // would start from there. Reports are left out until the file has
-    // loaded and has a position, or libmpv restarts playback after the seek.
-    enum class Awaiting { Nothing, File, FirstPosition, Seek };
+    // loaded and has a position, or libmpv restarts playback after the seek
+    // and reports a place near where an exact seek went (Landing).
+    enum class Awaiting { Nothing, File, FirstPosition, Seek, Landing };
     Awaiting m_awaiting = Awaiting::Nothing;
     qint64 m_seekTarget = -1; // -1: a relative seek
     int m_reportsLeftOut = 0;
     double m_playbackRate = 1.0;
+    // Stopped at the start with the logo shown (stopPlayback).
+    bool m_stopped = false;
     bool m_muted = false;
     bool m_seekable = false;
     bool m_mpvReady = false;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ kespCmpvPlayer::kespCmpvPlayer(kespCVideoPlayerStateModel& model, QWidget* paren
         });
 
     connect(m_mpv, &kespCmpvObject::playbackFailed, this, &kespCmpvPlayer::on_playbackFailed);
+    connect(m_mpv, &kespCmpvObject::playbackEnded, this, &kespCmpvPlayer::on_playbackEnded);
 
     m_freezeTimer->setInterval(3000);
     m_freezeTimer->setSingleShot(true);
@@ -398,6 +400,12 @@ void kespCmpvPlayer::togglePlayerSeparation()
     }
 }
 
+void kespCmpvPlayer::closeSeparationWindow()
+{
+    if (m_separated && m_separationWindow)
+        m_separationWindow->close();
+}
+
 void kespCmpvPlayer::on_separationWindowClosed()
 {
     // Closing the window is the user's way back: the picture returns to
@@ -415,6 +423,29 @@ void kespCmpvPlayer::on_playbackFailed(QString file)
     if (video && QFileInfo(video->getVideoFilePath()).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
         m_model->clearCurrentVideo();
     kespShowPlayerNotice(this, tr("Die Datei „%1“ kann nicht abgespielt werden.").arg(QFileInfo(file).fileName()));
+}
+
+void kespCmpvPlayer::on_playbackEnded(QString file)
+{
+    kespIVideo* video = m_model->getCurrentVideo();
+    if (!video || QFileInfo(video->getVideoFilePath()).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
+        return;
+    // The end stop comes a little before the stated length; ending well
+    // before it, the file's data is cut off (a copy or a recording that
+    // broke off), which the user would otherwise take for a fault here.
+    const qint64 reached = m_mpv->getCurrentPlayBackTime();
+    const qint64 total = m_mpv->getTotalPlaybackTime();
+    if (total > 0 && reached >= 0 && reached + 2000 < total) {
+        const auto shown = [](qint64 ms) {
+            return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("h:mm:ss"));
+        };
+        kespCLogService log;
+        log.createMessage(kespILogService::WARNING,
+                          QStringLiteral("Video endet vor seiner Länge (%1 von %2 ms): ").arg(reached).arg(total) + file);
+        kespShowPlayerNotice(this, tr("Die Datei „%1“ endet nach %2, vor ihrer Länge von %3: sie ist unvollständig.")
+                                       .arg(QFileInfo(file).fileName(), shown(reached), shown(total)));
+    }
+    emit sig_playbackEnded();
 }
 
 void kespCmpvPlayer::on_updatePlaylistTimeOverlay(QString timeString)

@@ -84,6 +84,9 @@ signals:
     // A snapshot was written (ok, its file) or could not be (the user has
     // been told; the path is empty).
     void sig_snapShotSaved(bool ok, QString path);
+    // libmpv has played the current video to where its data ends (before
+    // the end stop could stop it); playback is over, as at the end stop.
+    void sig_playbackEnded();
 
 public slots:
     void makeSnapShot(QString snapShotPath) override;
@@ -94,6 +97,9 @@ public slots:
     void on_newTagElement(kespITagElement* tagElement) override;
 
     void togglePlayerSeparation();
+    // Closes the separate window as its close button does: the picture
+    // comes back and sig_separationWindowClose follows. Nothing without one.
+    void closeSeparationWindow();
     void on_updatePlaylistTimeOverlay(QString timeString);
     void on_updateCategoryOverlay(QStringList categories);
 
@@ -107,6 +113,7 @@ private slots:
     void on_freezeFrameTimerFire();
     void on_separationWindowClosed();
     void on_playbackFailed(QString file);
+    void on_playbackEnded(QString file);
 
 private:
     void applyMute(bool muted);

@@ -79,7 +79,7 @@ void kespCmpvVideoWidget::init()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack, 1);
     setLayout(layout);
-    m_stack->setCurrentIndex(VIDEO_PAGE);
+    m_stack->setCurrentIndex(VIDEO_PAGE); // no layers yet
 }
 
 void kespCmpvVideoWidget::addTacticBoard()
@@ -125,6 +125,19 @@ int kespCmpvVideoWidget::currentPage() const
     return m_stack->currentIndex();
 }
 
+void kespCmpvVideoWidget::showPage(int page)
+{
+    m_stack->setCurrentIndex(page);
+    // The stack raises the page it shows above its other children: the
+    // still, a shown drawing and the drawing view lie above whatever page
+    // is current, so they go back on top.
+    for (QWidget* above : {static_cast<QWidget*>(m_frameOverlay.data()), static_cast<QWidget*>(m_drawingOverlay.data()),
+                           static_cast<QWidget*>(m_drawView.data())}) {
+        if (above && above->parentWidget() == m_stack)
+            above->raise();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Render widget
 
@@ -134,15 +147,8 @@ void kespCmpvVideoWidget::setMpvWidgetInterface(kespCmpvWidgetInterface* widget)
         return;
     m_mpvWidget = widget;
     m_stack->insertWidget(VIDEO_PAGE, widget->self());
-    m_stack->setCurrentIndex(m_pageForNextRenderWidget);
+    showPage(m_pageForNextRenderWidget);
     m_pageForNextRenderWidget = VIDEO_PAGE;
-    // The new page is the stack's newest child: what lies over the pages
-    // goes back on top of it.
-    for (QWidget* above : {static_cast<QWidget*>(m_frameOverlay.data()), static_cast<QWidget*>(m_drawingOverlay.data()),
-                           static_cast<QWidget*>(m_drawView.data())}) {
-        if (above)
-            above->raise();
-    }
     // By name: the render widget is known only through its interface.
     if (!connect(widget->self(), SIGNAL(sig_deleteAnimation(kespCDrawingAnimation*)), this,
                  SLOT(on_deleteAnimation(kespCDrawingAnimation*))))
@@ -191,7 +197,7 @@ void kespCmpvVideoWidget::showEvent(QShowEvent* event)
 
 void kespCmpvVideoWidget::showKespLogo(bool yes)
 {
-    m_stack->setCurrentIndex(yes ? VIDEO_PAGE : STILL_PAGE);
+    showPage(yes ? VIDEO_PAGE : STILL_PAGE);
 }
 
 void kespCmpvVideoWidget::showAnimationPic(kespCDrawingAnimation* animation, bool yes)
@@ -294,7 +300,7 @@ void kespCmpvVideoWidget::clearDrawingOverlay()
     m_drawingOverlay = nullptr;
     clearFrameOverlay();
     if (currentPage() == STILL_PAGE)
-        m_stack->setCurrentIndex(VIDEO_PAGE);
+        showPage(VIDEO_PAGE);
 }
 
 bool kespCmpvVideoWidget::isDrawingOverlay() const
@@ -312,10 +318,10 @@ qint64 kespCmpvVideoWidget::enablePainting(qint64 time)
     m_drawingOverlay = nullptr;
     clearFrameOverlay();
     if (currentPage() == STILL_PAGE)
-        m_stack->setCurrentIndex(VIDEO_PAGE);
+        showPage(VIDEO_PAGE);
     deleteDrawView();
     if (currentPage() != BOARD_PAGE)
-        m_stack->setCurrentIndex(STILL_PAGE);
+        showPage(STILL_PAGE);
     deleteRecorder();
 
     const QSize size = showFrameOverlay(m_model ? m_model->getCurrentPlayBackTime() : 0);
@@ -404,11 +410,11 @@ void kespCmpvVideoWidget::disablePainting()
     if (m_model)
         m_model->setAnimationRecording(false);
     if (currentPage() != BOARD_PAGE)
-        m_stack->setCurrentIndex(VIDEO_PAGE);
+        showPage(VIDEO_PAGE);
     if (m_drawBar) {
         m_drawBar->hide();
         if (currentPage() != BOARD_PAGE)
-            m_stack->setCurrentIndex(VIDEO_PAGE);
+            showPage(VIDEO_PAGE);
         hideDrawControlBar();
     } else {
         deleteDrawView();
@@ -417,7 +423,7 @@ void kespCmpvVideoWidget::disablePainting()
     deleteDrawingShortcuts();
     clearFrameOverlay();
     if (currentPage() != BOARD_PAGE)
-        m_stack->setCurrentIndex(VIDEO_PAGE);
+        showPage(VIDEO_PAGE);
 }
 
 void kespCmpvVideoWidget::hideDrawControlBar()
@@ -435,7 +441,7 @@ void kespCmpvVideoWidget::setTactics(bool on)
     if (!m_tacticBoard || m_stack->count() < 3)
         return;
     if (on) {
-        m_stack->setCurrentIndex(BOARD_PAGE);
+        showPage(BOARD_PAGE);
         if (m_tacticBar) {
             m_tacticBar->show();
             const int w = m_tacticBar->width();
@@ -458,7 +464,7 @@ void kespCmpvVideoWidget::setTactics(bool on)
         m_tacticBar->hide();
     if (m_painting)
         on_closeDrawing();
-    m_stack->setCurrentIndex(VIDEO_PAGE);
+    showPage(VIDEO_PAGE);
 }
 
 // ---------------------------------------------------------------------------
@@ -688,7 +694,7 @@ void kespCmpvVideoWidget::showDrawingObject(kespIDrawingObject* object, bool wit
         m_drawingOverlay = nullptr;
         clearFrameOverlay();
         if (currentPage() == STILL_PAGE)
-            m_stack->setCurrentIndex(VIDEO_PAGE);
+            showPage(VIDEO_PAGE);
         return;
     }
     // The drawing over the still of its own time, on the still page.

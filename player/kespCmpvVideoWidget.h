@@ -157,6 +157,8 @@ private:
     void deleteDrawView();
     void deleteRecorder();
     int currentPage() const;
+    // Makes the page current with the layers over it on top.
+    void showPage(int page);
 
     kespCVideoPlayerStateModel* m_model = nullptr;
     kespCmpvWidgetInterface* m_mpvWidget = nullptr;

@@ -104,6 +104,15 @@ void fill(mpv_node* dst, const QVariant& v)
         dst->format = MPV_FORMAT_DOUBLE;
         dst->u.double_ = v.toDouble();
         return;
+    case QMetaType::QByteArray: {
+        // Bytes as they are (a file name in the file system's encoding).
+        const QByteArray bytes = v.toByteArray();
+        char* text = static_cast<char*>(std::malloc(size_t(bytes.size()) + 1));
+        std::memcpy(text, bytes.constData(), size_t(bytes.size()) + 1);
+        dst->format = MPV_FORMAT_STRING;
+        dst->u.string = text;
+        return;
+    }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = v.toList();

@@ -11,4 +11,9 @@ class QWidget;
 // Callers log the cause themselves.
 void kespShowPlayerNotice(QWidget* parent, const QString& text);
 
+// The local video file a user named (command line, open-file event, second
+// start, file dialog) when it is one the program opens; otherwise empty,
+// and the log has a line and the window says why.
+QString kespOpenableVideoFile(QWidget* window, const QString& text);
+
 #endif // KESPPLAYERNOTICE_H

@@ -1,4 +1,5 @@
 #include "kespNimb.h"
+#include "kespCFileNameCodec.h"
 #include "kespCDialogWidget.h"
 #include "kespCSafePaths.h"
 #include "kespCSingleApplication.h"
@@ -35,6 +36,7 @@
 // with the optional argument, posts the comma-separated file-open events
 // during the start-up pump, and prints what it ended with as JSON.
 static QStringList pumpEvents;
+static const char startedMark[] = "-- started --";
 static const int childPumpMs = 400;
 // Thread CPU time and wall time over the pump's first three quarters.
 static qint64 pumpCpuNs = -1;
@@ -218,6 +220,19 @@ static int runChild(int argc, char** argv)
     kespNimb* app = new kespNimb(appArgc, appArgv);
 
     QJsonObject o;
+    // What the window says at start-up (the player's message boxes).
+    QStringList notices;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("kespPlayerNotice") && w->isVisible()) {
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    notices << label->text();
+        }
+    }
+    o["notices"] = notices.join('\n');
+    // What start-up logged stands before this line.
+    std::printf("%s\n", startedMark);
+    std::fflush(stdout);
     o["pendingAfterStart"] = app->pendingFile();
     o["handedAtStart"] = app->handedFile();
     o["organisation"] = QCoreApplication::organizationName();
@@ -274,10 +289,12 @@ private slots:
 
 private:
     QJsonObject runChildProcess(const QString& events, const QString& argument);
+    QByteArray m_childOut;
 };
 
 QJsonObject TestStartup::runChildProcess(const QString& events, const QString& argument)
 {
+    m_childOut.clear();
     QProcess p;
     QStringList args{"--child", events.isEmpty() ? QString(",") : events};
     if (!argument.isNull())
@@ -285,7 +302,8 @@ QJsonObject TestStartup::runChildProcess(const QString& events, const QString& a
     p.start(QCoreApplication::applicationFilePath(), args);
     if (!p.waitForFinished(30000))
         return QJsonObject();
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    m_childOut = p.readAllStandardOutput();
+    const QList<QByteArray> lines = m_childOut.split('\n');
     for (const QByteArray& line : lines) {
         if (line.startsWith('{'))
             return QJsonDocument::fromJson(line).object();
@@ -296,17 +314,45 @@ QJsonObject TestStartup::runChildProcess(const QString& events, const QString& a
 void TestStartup::startup_data()
 {
     const QString cwd = QDir::currentPath();
+    const QString root = kespTestRoot();
     QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("pending");
-    QTest::newRow("nothing") << "" << QString() << "";
-    QTest::newRow("argument made absolute") << "" << "spiel.mp4" << cwd + "/spiel.mp4";
-    QTest::newRow("argument wins over event") << "/videos/event.mp4" << "/videos/arg.mp4" << "/videos/arg.mp4";
-    QTest::newRow("event during pump kept") << "/videos/event.mp4" << QString() << "/videos/event.mp4";
-    QTest::newRow("last event wins") << "/v/a.mp4,/v/b.mp4,/v/c.mp4" << QString() << "/v/c.mp4";
-    QTest::newRow("url argument not taken") << "" << "https://example.org/a.mp4" << "";
-    QTest::newRow("protocol argument not taken") << "/v/event.mp4" << "concat:/v/a.mp4|/v/b.mp4" << "/v/event.mp4";
-    QTest::newRow("file url made local") << "" << "file:///v/x.mov" << "/v/x.mov";
+    // What the window says (empty: nothing) and the log line for it.
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("logs");
+    const QString missing = QStringLiteral("\u201C wurde nicht geöffnet.\nSie ist nicht vorhanden.");
+    const QString missingLog = QStringLiteral("WARNING: Video nicht gefunden: ");
+    QTest::newRow("nothing") << "" << QString() << "" << "" << "";
+    QTest::newRow("argument made absolute") << "" << "spiel.mp4" << cwd + "/spiel.mp4"
+                                            << "\u201Espiel.mp4" + missing << missingLog + cwd + "/spiel.mp4";
+    QTest::newRow("argument wins over event") << "/videos/event.mp4" << "/videos/arg.mp4" << "/videos/arg.mp4"
+                                              << "\u201Earg.mp4" + missing << missingLog + "/videos/arg.mp4";
+    QTest::newRow("event during pump kept") << "/videos/event.mp4" << QString() << "/videos/event.mp4"
+                                            << "\u201Eevent.mp4" + missing << missingLog + "/videos/event.mp4";
+    QTest::newRow("last event wins") << "/v/a.mp4,/v/b.mp4,/v/c.mp4" << QString() << "/v/c.mp4"
+                                     << "\u201Ec.mp4" + missing << missingLog + "/v/c.mp4";
+    QTest::newRow("url argument not taken")
+        << "" << "https://example.org/a.mp4" << ""
+        << "\u201Ehttps://example.org/a.mp4\u201C wurde nicht geöffnet.\n"
+           "Geöffnet werden nur Videodateien dieses Rechners, keine Adressen."
+        << "WARNING: Keine lokale Datei, nicht geöffnet: https://example.org/a.mp4";
+    QTest::newRow("protocol argument not taken")
+        << "/v/event.mp4" << "concat:/v/a.mp4|/v/b.mp4" << "/v/event.mp4"
+        << "\u201Econcat:/v/a.mp4|/v/b.mp4\u201C wurde nicht geöffnet."
+        << "WARNING: Keine lokale Datei, nicht geöffnet: concat:/v/a.mp4|/v/b.mp4";
+    QTest::newRow("file url made local") << "" << "file:///v/x.mov" << "/v/x.mov" << "\u201Ex.mov" + missing
+                                         << missingLog + "/v/x.mov";
+    // A name that is not valid UTF-8, from the command line: that file.
+    const QString latin1 = root + "/" + QFile::decodeName("spi\xe9l.mp4");
+    QTest::newRow("a name that is not UTF-8") << "" << latin1 << latin1 << "" << "";
+    // A file that is there but of a type the program does not open: the
+    // same words as a second start with it gets.
+    QTest::newRow("a type it does not open")
+        << "" << root + "/spiel.mkv" << root + "/spiel.mkv"
+        << "\u201Espiel.mkv\u201C wurde nicht geöffnet.\n"
+           "Geöffnet werden AVI-, MP4-, MPEG-, MPG-, MOV-, TS- und MTS-Videos."
+        << "WARNING: Keine Videodatei der Arten, die das Programm öffnet, nicht geöffnet: " + root + "/spiel.mkv";
 }
 
 void TestStartup::startup()
@@ -314,11 +360,27 @@ void TestStartup::startup()
     QFETCH(QString, events);
     QFETCH(QString, argument);
     QFETCH(QString, pending);
+    QFETCH(QString, says);
+    QFETCH(QString, logs);
+    for (const QString& name : {QStringLiteral("spiel.mkv"), QFile::decodeName("spi\xe9l.mp4")}) {
+        QFile f(kespTestRoot() + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     const QJsonObject o = runChildProcess(events, argument);
     QVERIFY(!o.isEmpty());
     // The file waited for the view and went to it once it was there.
     QCOMPARE(o["pendingAfterStart"].toString(), QString());
     QCOMPARE(o["handedAtStart"].toString(), pending);
+    // A file the window does not open is named there, and in the log.
+    const QByteArray startLog = m_childOut.left(m_childOut.indexOf(startedMark));
+    if (says.isEmpty())
+        QCOMPARE(o["notices"].toString(), QString());
+    else
+        QVERIFY2(o["notices"].toString().contains(says), qPrintable(o["notices"].toString()));
+    if (logs.isEmpty())
+        QVERIFY2(!startLog.contains("nicht geöffnet") && !startLog.contains("nicht gefunden"), startLog.constData());
+    else
+        QVERIFY2(startLog.contains(logs.toUtf8() + '\n'), startLog.constData());
     QCOMPARE(o["organisation"].toString(), QString("velmora"));
     QCOMPARE(o["application"].toString(), QString("kespOrbel"));
     QCOMPARE(o["display"].toString(), QString("kespOrbel"));
@@ -491,6 +553,11 @@ void TestStartup::secondStartHandsOver_data()
     // A file the program does not open: the running window says why.
     QTest::newRow("not a video it opens") << QStringList{folder + "/spiel.mkv"}
                                           << refusedFile + (folder + "/spiel.mkv").toUtf8() << QByteArray();
+    // A name that is not valid UTF-8 (Latin-1 from an old camera): its
+    // bytes go over as they are, and the running window opens that file.
+    const QString latin1 = folder + "/" + QFile::decodeName("spi\xe9l.mp4");
+    QTest::newRow("a name that is not UTF-8") << QStringList{latin1} << handedOver + latin1.toUtf8()
+                                              << QByteArray();
 }
 
 void TestStartup::secondStartHandsOver()
@@ -504,10 +571,12 @@ void TestStartup::secondStartHandsOver()
     QVERIFY(QDir().mkpath(folder));
     // "spiel" exists too: a name cut at its line break would find it.
     for (const QString& name : {QStringLiteral("spiel ä.mp4"), QStringLiteral("spiel\nzwei.mp4"),
-                                QStringLiteral("spiel.mkv"), QStringLiteral("spiel"), QStringLiteral("danach.mp4")}) {
+                                QStringLiteral("spiel.mkv"), QStringLiteral("spiel"), QStringLiteral("danach.mp4"),
+                                QFile::decodeName("spi\xe9l.mp4")}) {
         QFile f(folder + "/" + name);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    QVERIFY(QFileInfo::exists(QFile::decodeName(QFile::encodeName(folder) + "/spi\xe9l.mp4")));
 
     FirstInstance first;
     QVERIFY(first.start());
@@ -524,6 +593,18 @@ void TestStartup::secondStartHandsOver()
     if (!firstSays.isEmpty())
         QVERIFY2(first.log.contains(firstSays + "\n"), first.log.constData());
     QCOMPARE(first.log.count("Datei von einem zweiten Start"), firstSays.isEmpty() ? 1 : 2);
+    // What was handed over is the file that is there: opened, not missed.
+    // Files handed over while the program starts wait for its window, and
+    // only the last opens then; once the later one has opened, the window
+    // is there for this start's file.
+    if (firstSays.startsWith(handedOver)) {
+        QVERIFY2(first.waitFor("INFO: Video wird geöffnet: " + later.mid(handedOver.size()) + "\n"),
+                 first.log.constData());
+        QCOMPARE(std::get<0>(runSecond(args, folder)), 0);
+        const QByteArray path = firstSays.mid(handedOver.size());
+        QVERIFY2(first.waitFor("INFO: Video wird geöffnet: " + path + "\n"), first.log.constData());
+        QVERIFY2(!first.log.contains("nicht gefunden: " + path), first.log.constData());
+    }
     QCOMPARE(first.process.state(), QProcess::Running);
 }
 
@@ -844,6 +925,8 @@ void TestStartup::unannouncedExportGoesAtTheEnd()
 
 int main(int argc, char** argv)
 {
+    // As the program does: names that are not valid UTF-8 keep their bytes.
+    kespCFileNameCodec::install();
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv);
     if (argc >= 2 && QByteArray(argv[1]) == "--signal-during-startup")

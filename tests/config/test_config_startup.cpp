@@ -24,7 +24,11 @@ static int runChild(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     kespNimb::setStartupPumpMs(20);
-    kespNimb* app = new kespNimb(argc, argv);
+    // The application gets no argument: "--child" is no video to open.
+    Q_UNUSED(argc);
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    kespNimb* app = new kespNimb(appArgc, appArgv);
     QJsonObject o;
     kespIConfig* config = app->kespConfig();
     o["haveConfig"] = config != nullptr;

@@ -62,15 +62,23 @@ struct PlayerRig
         return mpv()->isSeekable();
     }
     // The picture is up and playing: a render context, the video instead of
-    // the logo, libmpv not paused and the position moving past a time.
-    bool playingPast(qint64 t)
+    // the logo, libmpv not paused and the position moving past a time. The
+    // position seen then goes to seen: read again later, a loaded machine
+    // may have played on for a while meanwhile.
+    bool playingPast(qint64 t, qint64* seen = nullptr)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < kPlayerWait) {
             kespCmpvGlWidget* w = gl();
-            if (w && w->hasRenderContext() && !w->drawsLogo() && !paused() && now() > t)
-                return true;
+            if (w && w->hasRenderContext() && !w->drawsLogo() && !paused()) {
+                const qint64 position = now();
+                if (position > t) {
+                    if (seen)
+                        *seen = position;
+                    return true;
+                }
+            }
             QTest::qWait(20);
         }
         return false;

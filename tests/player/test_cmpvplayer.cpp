@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -39,6 +40,8 @@ private slots:
     void rates_data();
     void rates();
     void loadEndsModes();
+    void failureNamesItsFile_data();
+    void failureNamesItsFile();
     void separationTwice();
     void closingSeparatedWindow();
     void freezeFrame();
@@ -205,6 +208,41 @@ void TestCmpvPlayer::loadEndsModes()
     QCOMPARE(rig.mpv()->getCurrentVideo(), copy);
 }
 
+void TestCmpvPlayer::failureNamesItsFile_data()
+{
+    // The facade says which file libmpv could not play: the one open, or
+    // (when the model has gone on to another meanwhile) an earlier one.
+    QTest::addColumn<bool>("theOpenOne");
+    QTest::newRow("the file that is open") << true;
+    QTest::newRow("a file opened before") << false;
+}
+
+void TestCmpvPlayer::failureNamesItsFile()
+{
+    QFETCH(bool, theOpenOne);
+    Rig rig;
+    QVERIFY(rig.open(m_clip));
+    const QString earlier = kespTestRoot() + QStringLiteral("/clips/vorher.mp4");
+    emit rig.mpv()->playbackFailed(theOpenOne ? m_clip : earlier);
+    // Only the open one's failure leaves the model without a video.
+    QCOMPARE(rig.model.isVideoSet(), !theOpenOne);
+    QCOMPARE(rig.model.getCurrentVideo() != nullptr, !theOpenOne);
+    QCOMPARE(rig.model.getState(), theOpenOne ? kespCVideoPlayerStateModel::STOPPED
+                                              : kespCVideoPlayerStateModel::PAUSED);
+    // The user is told which file it was.
+    QString said;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("kespPlayerNotice") && w->isVisible()) {
+            for (QLabel* label : w->findChildren<QLabel*>())
+                said += label->text();
+            w->close();
+        }
+    }
+    QVERIFY2(said.contains(QStringLiteral("\u201E") + QFileInfo(theOpenOne ? m_clip : earlier).fileName()
+                           + QStringLiteral("\u201C kann nicht abgespielt werden")),
+             qPrintable(said));
+}
+
 void TestCmpvPlayer::separationTwice()
 {
     Rig rig;
@@ -223,9 +261,11 @@ void TestCmpvPlayer::separationTwice()
     QCOMPARE(rig.player->videoWidget()->parentWidget(), static_cast<QWidget*>(window));
     QVERIFY(rig.gl() != before);
     QCOMPARE(rig.player->videoWidget()->stack()->widget(0), static_cast<QWidget*>(rig.gl()));
-    // The same libmpv instance goes on in the window, from where it was.
-    QVERIFY(rig.playingPast(at));
-    QVERIFY2(rig.now() < at + 3000, qPrintable(QString::number(rig.now() - at)));
+    // The same libmpv instance goes on in the window, from where it was
+    // (judged by the position seen as it went on).
+    qint64 seen = -1;
+    QVERIFY(rig.playingPast(at, &seen));
+    QVERIFY2(seen < at + 3000, qPrintable(QString::number(seen - at)));
     if (qEnvironmentVariableIsSet("KESP_SHOT_DIR"))
         window->grab().save(qEnvironmentVariable("KESP_SHOT_DIR") + QStringLiteral("/separated.png"));
 
@@ -236,9 +276,9 @@ void TestCmpvPlayer::separationTwice()
     QCOMPARE(rig.player->videoWidget()->parentWidget(), static_cast<QWidget*>(rig.player));
     QCOMPARE(rig.player->layout()->itemAt(1)->widget(), static_cast<QWidget*>(rig.player->videoWidget()));
     QVERIFY(rig.player->videoWidget()->isVisible());
-    QVERIFY(rig.playingPast(at));
-    QVERIFY2(rig.now() < at + 3000, qPrintable(QString::number(rig.now() - at)));
-    QTRY_VERIFY(gone.isNull()); // deleted later
+    QVERIFY(rig.playingPast(at, &seen));
+    QVERIFY2(seen < at + 3000, qPrintable(QString::number(seen - at)));
+    QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), kWait); // deleted later
     // The overlay flags went over to the new render widget.
     QTRY_VERIFY_WITH_TIMEOUT(!rig.gl()->timeText().isEmpty(), kWait);
 }
@@ -259,8 +299,9 @@ void TestCmpvPlayer::closingSeparatedWindow()
     // The picture is back in the main window and plays on from there.
     QVERIFY(!rig.player->isPlayerSeparated());
     QCOMPARE(rig.player->videoWidget()->parentWidget(), static_cast<QWidget*>(rig.player));
-    QVERIFY(rig.playingPast(at));
-    QVERIFY2(rig.now() < at + 3000, qPrintable(QString::number(rig.now() - at)));
+    qint64 seen = -1;
+    QVERIFY(rig.playingPast(at, &seen));
+    QVERIFY2(seen < at + 3000, qPrintable(QString::number(seen - at)));
     QCOMPARE(rig.model.getState(), kespCVideoPlayerStateModel::PLAYING);
 
     // The next toggle separates again.

@@ -114,6 +114,10 @@ void TestEarlierPlayer::movedToAnotherWindow()
     player->loadVideo(m_clip);
     player->pause();
     QTRY_VERIFY_WITH_TIMEOUT(player->isSeekable(), kWait);
+    // A seek sent after the file opened but before its playback started
+    // was lost under load (libmpv never queued it): the first frame shows
+    // once playback has started.
+    QTRY_VERIFY_WITH_TIMEOUT(kespColorDistance(centreOf(*player), Qt::red) < 48, kWait);
     player->seekTo(1000);
     QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPlayBackTime(), qint64(1000), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(settled(*player), kWait);

@@ -36,11 +36,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QShortcut>
+#include <QTime>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -139,6 +142,43 @@ void useFfmpegScript(const QString& name, const QByteArray& body)
     kespCToolResolver::resetCache();
 }
 
+// The clip in another container and codecs, as cameras and recorders
+// write them; empty when ffmpeg failed.
+QString converted(const QString& clip, const QString& target, const QStringList& codecs)
+{
+    QFile::remove(target);
+    QProcess ffmpeg;
+    ffmpeg.start(kespTestFfmpeg(), QStringList{"-hide_banner", "-loglevel", "error", "-y", "-i", clip} + codecs
+                                       + QStringList{target});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg: %s", ffmpeg.readAllStandardError().constData());
+        return QString();
+    }
+    return target;
+}
+
+// A faststart copy of the clip (its index at the front), cut off behind the
+// index after the given share of its data (0: right behind the index, where
+// libmpv opens it and finds nothing to play).
+QString truncatedAfterItsIndex(const QString& clip, const QString& target, double share = 0.0)
+{
+    const QString whole = converted(clip, target + QStringLiteral(".ganz.mp4"),
+                                    {"-c", "copy", "-movflags", "+faststart"});
+    QFile in(whole);
+    if (whole.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.readAll();
+    const int moov = bytes.indexOf("moov");
+    const int mdat = bytes.indexOf("mdat");
+    if (moov < 0 || mdat < moov)
+        return QString();
+    const int keep = mdat + 4 + int(share * double(bytes.size() - mdat - 4));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.left(keep)) != keep)
+        return QString();
+    return target;
+}
+
 // Each ffmpeg run a second longer: an export stays busy for many seconds.
 QByteArray slowFfmpeg()
 {
@@ -169,6 +209,12 @@ private slots:
     void openingClearsTheScene();
     void drawingOnTheBoard();
     void sliderFollowsTheEnd();
+    void placeChosenAfterTheEnd_data();
+    void placeChosenAfterTheEnd();
+    void openingTheOpenFileRestartsIt_data();
+    void openingTheOpenFileRestartsIt();
+    void otherKindsOfVideo_data();
+    void otherKindsOfVideo();
     void exportScene();
     void exportCancelled();
     void exportCancelledWhileRunning();
@@ -182,6 +228,7 @@ private slots:
     void separateWindowClosed();
     void brokenFiles_data();
     void brokenFiles();
+    void fileCutOffPartway();
     void closingEndsEverything();
 
 private:
@@ -780,6 +827,153 @@ void TestMainView::sliderFollowsTheEnd()
     shot(m_window, QStringLiteral("mainview_end"), true);
 }
 
+void TestMainView::placeChosenAfterTheEnd_data()
+{
+    // After the end stop the user picks a place: a click on the slider, a
+    // time typed into the time field, a notch of the wheel.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("slider click") << "slider";
+    QTest::newRow("time typed") << "typed";
+    QTest::newRow("wheel") << "wheel";
+}
+
+void TestMainView::placeChosenAfterTheEnd()
+{
+    QFETCH(QString, how);
+    QVERIFY(arrange(true, 9000, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(model()->getState(), Model::STOPPED, 15000);
+    kespCmpvGlWidget* picture = dynamic_cast<kespCmpvGlWidget*>(m_view->player()->videoWidget()->mpvWidgetInterface());
+    QVERIFY(picture);
+    QTRY_VERIFY(picture->drawsLogo());
+    kespCSeekSlider* slider = m_view->seekSlider();
+    if (how == QLatin1String("slider")) {
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 4, slider->height() / 2));
+    } else if (how == QLatin1String("typed")) {
+        // Typed into the field once it has the keyboard (until then, the
+        // bar writes the time into it).
+        QLineEdit* field = bar()->timeField();
+        QVERIFY(mainWindowActive());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("0:00:03"));
+        QTest::keyClick(field, Qt::Key_Return);
+        // Back to the picture, so that the keys are the window's again.
+        QTest::mouseClick(m_view->player()->videoWidget(), Qt::LeftButton);
+    } else {
+        const QPoint p(m_view->width() / 2, m_view->height() / 3);
+        QWheelEvent e(QPointF(p), QPointF(m_view->mapToGlobal(p)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &e);
+    }
+    // There, paused, with its picture: the position, the handle, the time
+    // shown and libmpv agree.
+    const qint64 at = model()->getCurrentPlayBackTime();
+    QVERIFY2(at >= 2000 && at <= 4000, qPrintable(QString::number(at)));
+    QCOMPARE(model()->getState(), Model::PAUSED);
+    QCOMPARE(bar()->playButton()->iconType(), kespIIconFactory::PLAYICON);
+    QCOMPARE(qint64(slider->value()), at);
+    QCOMPARE(bar()->timeField()->text(), QTime(0, 0).addMSecs(int(at)).toString(QStringLiteral("h:mm:ss")));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(model()->getAccuratePlaybackTime() - at) < 100, 15000);
+    QTRY_VERIFY(!picture->drawsLogo());
+    // Drawing takes the still of that place.
+    QVERIFY(mainWindowActive());
+    key(Qt::Key_P);
+    QVERIFY(m_view->isPaintModeOn());
+    // (libmpv's report of where the exact seek landed may have come by now)
+    QCOMPARE(m_view->player()->videoWidget()->getDrawingTime(), model()->getCurrentPlayBackTime());
+    QVERIFY(qAbs(m_view->player()->videoWidget()->getDrawingTime() - at) < 100);
+    key(Qt::Key_P);
+    // Space plays on from there.
+    key(Qt::Key_Space);
+    QVERIFY(waitPlaying(at + 200));
+    QVERIFY2(model()->getCurrentPlayBackTime() < at + 3000, qPrintable(QString::number(model()->getCurrentPlayBackTime())));
+}
+
+namespace {
+QString chosenAgain;
+QString answerChosenAgain(QWidget*, const QString&, const QString&, const QString&)
+{
+    return chosenAgain;
+}
+} // namespace
+
+void TestMainView::openingTheOpenFileRestartsIt_data()
+{
+    // A second start with it, the open-file event and the command line all
+    // open by path; or the file dialog.
+    QTest::addColumn<QString>("road");
+    QTest::newRow("by path") << "path";
+    QTest::newRow("file dialog") << "dialog";
+}
+
+void TestMainView::openingTheOpenFileRestartsIt()
+{
+    QFETCH(QString, road);
+    // Near the end of the file that is open, and nothing else opened since.
+    QVERIFY(arrange(true, 8000, 0));
+    const QString open = bar()->getCurrentVideo();
+    QVERIFY(!open.isEmpty());
+    if (road == QLatin1String("path")) {
+        QVERIFY(m_view->playVideoFile(open));
+    } else {
+        chosenAgain = open;
+        Bar::setOpenFileChooserForTesting(answerChosenAgain);
+        QTest::mouseClick(bar()->loadVideoButton(), Qt::LeftButton);
+        Bar::setOpenFileChooserForTesting(nullptr);
+    }
+    // It starts from its beginning, as the model says: libmpv as well (and
+    // not by the end stop's rewind: it plays). Opened again, the file waits
+    // for a sound output once more, which a loaded machine takes long to
+    // refuse.
+    QCOMPARE(bar()->getCurrentVideo(), open);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->getState() == Model::PLAYING && model()->getAccuratePlaybackTime() > 0
+                                 && model()->getAccuratePlaybackTime() < 4000,
+                             30000);
+    QVERIFY(waitPlaying(2500));
+}
+
+void TestMainView::otherKindsOfVideo_data()
+{
+    // What the file dialog offers besides MP4: the transport stream of a
+    // camcorder or a TV recording, and MPEG-2 in a program stream.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    QTest::newRow("ts") << "aufnahme.ts" << QStringList{"-c", "copy"};
+    QTest::newRow("mpg") << "aufnahme.mpg"
+                         << QStringList{"-c:v", "mpeg2video", "-q:v", "4", "-g", "25", "-c:a", "mp2", "-b:a", "128k"};
+}
+
+void TestMainView::otherKindsOfVideo()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
+    const QString file = converted(m_clip, kespTestRoot() + QStringLiteral("/videos/") + name, codecs);
+    QVERIFY(!file.isEmpty());
+    // Opened as a user opens it, it plays, with its length known.
+    QVERIFY(m_view->playVideoFile(file));
+    QVERIFY(waitPlaying(300));
+    QVERIFY2(qAbs(model()->getTotalTime() - 12000) < 300, qPrintable(QString::number(model()->getTotalTime())));
+    QVERIFY(!playerNotice());
+    // A scene of it exports.
+    const QPair<qint64, qint64> scene = markScene();
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_SZENE);
+    const QString title = QStringLiteral("Szene aus ") + QFileInfo(name).suffix();
+    QVERIFY(exportWithDialog(title, true) > 0);
+    kespCExportProgressWidget* progress = visibleProgress();
+    QVERIFY(progress);
+    QTRY_VERIFY_WITH_TIMEOUT(texts(progress).contains(QStringLiteral("ExportVideo wurde erfolgreich erstellt.")), 60000);
+    const QString exported = QDir::homePath() + QStringLiteral("/Videos/") + title + QStringLiteral(".mp4");
+    QVERIFY(QFile::exists(exported));
+    const double seconds = kespProbeDuration(exported);
+    QVERIFY2(qAbs(seconds - (scene.second - scene.first) / 1000.0) < 0.2, qPrintable(QString::number(seconds)));
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QTRY_COMPARE(m_view->runningExports(), 0);
+    // Back to the clip the other functions expect.
+    QVERIFY(m_view->playVideoFile(m_clip));
+    QVERIFY(waitPlaying(300));
+}
+
 bool TestMainView::loopsBack(QPair<qint64, qint64> scene)
 {
     QElapsedTimer t;
@@ -1178,33 +1372,52 @@ void TestMainView::separateWindowOverTheBoard()
 
 void TestMainView::separateWindowClosed_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("close button") << false;
-    QTest::newRow("Esc") << true;
+    // Where the user closes it: its close button, Esc in it after a click
+    // into it, or Esc as it comes after B, to the main window (the separate
+    // one is shown without taking the keyboard), at the window or at the
+    // widget that has the focus there.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "close";
+    QTest::newRow("Esc in it") << "escape there";
+    QTest::newRow("Esc to the main window") << "escape main";
+    QTest::newRow("Esc to the main window's focus") << "escape focus";
 }
 
 void TestMainView::separateWindowClosed()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     QVERIFY(arrange(true, 2000, 1));
     key(Qt::Key_B);
-    kespCseparationVideoWindow* window = m_view->player()->separationWindow();
+    QPointer<kespCseparationVideoWindow> window = m_view->player()->separationWindow();
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    if (escape)
-        QTest::keyClick(window, Qt::Key_Escape);
-    else
+    if (how == QLatin1String("escape there") || how == QLatin1String("close")) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    } else {
+        QVERIFY(mainWindowActive());
+        QVERIFY(!window->isActiveWindow());
+    }
+    if (how == QLatin1String("close"))
         QVERIFY(window->close());
+    else if (how == QLatin1String("escape there"))
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (how == QLatin1String("escape main"))
+        key(Qt::Key_Escape);
+    else
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window, Qt::Key_Escape);
     // The picture is back in the main window, and the button says so.
     QVERIFY(!m_view->player()->isPlayerSeparated());
     QCOMPARE(m_view->player()->videoWidget()->parentWidget(), static_cast<QWidget*>(m_view->player()));
     QCOMPARE(bar()->beamerButton()->iconType(), kespIIconFactory::BEAMERONICON);
-    // Esc there was the window's own: the marked start stays.
+    QTRY_VERIFY(!window || !window->isVisible());
+    // Esc was the separate window's way back: the marked start stays.
     QCOMPARE(bar()->getTagButtonState(), Bar::TAG_START);
     QVERIFY(waitPlaying(model()->getCurrentPlayBackTime()));
-    bar()->resetTagBorder();
+    // Without the separate window Esc clears the scene again.
+    QVERIFY(mainWindowActive());
+    key(Qt::Key_Escape);
+    QCOMPARE(bar()->getTagButtonState(), Bar::TAG_NONE);
 }
 
 void TestMainView::brokenFiles_data()
@@ -1213,6 +1426,9 @@ void TestMainView::brokenFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("text named .mp4") << QStringLiteral("aufstellung.mp4") << QByteArray("Aufstellung: 4-4-2\n");
     QTest::newRow("empty file") << QStringLiteral("leer.mp4") << QByteArray();
+    // An index at the front, the data behind it cut off (a copy that broke
+    // off): libmpv opens it and then has nothing to play.
+    QTest::newRow("cut off behind its index") << QStringLiteral("abgebrochen.mp4") << QByteArray("cut");
 }
 
 void TestMainView::brokenFiles()
@@ -1221,7 +1437,9 @@ void TestMainView::brokenFiles()
     QFETCH(QByteArray, content);
     QVERIFY(arrange(true, 2000, 0));
     const QString path = kespTestRoot() + QStringLiteral("/videos/") + name;
-    {
+    if (content == "cut") {
+        QCOMPARE(truncatedAfterItsIndex(m_clip, path), path);
+    } else {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -1257,6 +1475,41 @@ void TestMainView::brokenFiles()
     QCOMPARE(model()->getState(), Model::STOPPED);
     QVERIFY(!playerNotice());
 
+    m_view->playVideoFile(m_clip);
+    QVERIFY(waitPlaying(300));
+}
+
+void TestMainView::fileCutOffPartway()
+{
+    // A copy that broke off a third of the way: its index promises 12 s,
+    // its data ends after about 4. It plays to there, then it is over as at
+    // the end stop, and the user learns why it ended early.
+    const QString path = kespTestRoot() + QStringLiteral("/videos/halb.mp4");
+    QCOMPARE(truncatedAfterItsIndex(m_clip, path, 0.35), path);
+    QVERIFY(m_view->playVideoFile(path));
+    QVERIFY(waitPlaying(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(model()->getState(), Model::STOPPED, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(playerNotice(), 5000);
+    const QString said = texts(playerNotice());
+    QVERIFY2(said.contains(QStringLiteral("\u201Ehalb.mp4\u201C endet nach 0:00:0"))
+                 && said.contains(QStringLiteral("vor ihrer Länge von 0:00:12: sie ist unvollständig.")),
+             qPrintable(said));
+    QCOMPARE(model()->getCurrentPlayBackTime(), qint64(0));
+    QCOMPARE(bar()->playButton()->iconType(), kespIIconFactory::PLAYICON);
+    QCOMPARE(bar()->timeField()->text(), QStringLiteral("0:00:00"));
+    QTRY_COMPARE(m_view->seekSlider()->value(), 0);
+    playerNotice()->close();
+    // Stopped, the logo shows; the file is still open: Space plays it from
+    // its start again.
+    kespCmpvGlWidget* picture = dynamic_cast<kespCmpvGlWidget*>(m_view->player()->videoWidget()->mpvWidgetInterface());
+    QVERIFY(picture);
+    QTest::qWait(500);
+    QVERIFY(picture->drawsLogo());
+    QVERIFY(model()->isVideoSet());
+    QVERIFY(mainWindowActive());
+    key(Qt::Key_Space);
+    QVERIFY(waitPlaying(500));
+    QVERIFY(!picture->drawsLogo());
     m_view->playVideoFile(m_clip);
     QVERIFY(waitPlaying(300));
 }

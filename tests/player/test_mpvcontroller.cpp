@@ -292,13 +292,15 @@ void TestMpvController::otherEventsPassOn()
 void TestMpvController::failedLoadsByEntry()
 {
     // libmpv names only the playlist entry when a file ends; the controller
-    // knows the file of each entry its "loadfile" made. Only a file that
-    // never opened failed to load: one that had opened and lost its video
-    // output later (as when the separate window's render widget comes while
-    // the board hides the picture) played. The events are made here; libmpv's
+    // knows the file of each entry its "loadfile" made. A file that never
+    // opened failed to load, and so did one that opened and could play
+    // nothing; one that had opened and lost its video output later (as when
+    // the separate window's render widget comes while the board hides the
+    // picture) played. The events are made here; libmpv's
     // own for these loads wait in the queue, which this test never runs.
     QSignalSpy failed(m_ctrl, &kespCmpvController::loadFailed);
     QSignalSpy loaded(m_ctrl, &kespCmpvController::fileLoaded);
+    QSignalSpy endedSpy(m_ctrl, &kespCmpvController::fileEnded);
     const auto load = [this](const QString& file) {
         return m_ctrl->command(QStringList{QStringLiteral("loadfile"), file})
             .toMap()
@@ -345,10 +347,40 @@ void TestMpvController::failedLoadsByEntry()
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(loaded.first().at(0).toString(), folder + QStringLiteral("spiel.mp4"));
     ended(played, MPV_END_FILE_REASON_ERROR, MPV_ERROR_VO_INIT_FAILED);
+    QCOMPARE(endedSpy.count(), 0); // taken up again with the next render widget
     const qint64 finished = load(folder + QStringLiteral("spiel.mp4"));
     started(finished);
     ended(finished, MPV_END_FILE_REASON_EOF, 0);
     QCOMPARE(failed.count(), 1);
+    QCOMPARE(endedSpy.count(), 0);
+    // A file played to where its data ends is named too; one that never
+    // opened did not play at all.
+    const qint64 toTheEnd = load(folder + QStringLiteral("halb.mp4"));
+    started(toTheEnd);
+    opened();
+    ended(toTheEnd, MPV_END_FILE_REASON_EOF, 0);
+    QCOMPARE(endedSpy.count(), 1);
+    QCOMPARE(endedSpy.first().at(0).toString(), folder + QStringLiteral("halb.mp4"));
+    QCOMPARE(failed.count(), 1);
+    // Without a sound device libmpv ends a file it played with the failure
+    // of the sound output: played to its end all the same.
+    const qint64 silent = load(folder + QStringLiteral("ohne ton.mp4"));
+    started(silent);
+    opened();
+    ended(silent, MPV_END_FILE_REASON_ERROR, MPV_ERROR_AO_INIT_FAILED);
+    QCOMPARE(endedSpy.count(), 2);
+    QCOMPARE(endedSpy.last().at(0).toString(), folder + QStringLiteral("ohne ton.mp4"));
+    QCOMPARE(failed.count(), 1);
+
+    // A file that opened (its index was read) but had nothing to play, its
+    // data cut off behind the index, is as broken as one that did not open.
+    const qint64 cut = load(folder + QStringLiteral("abgebrochen.mp4"));
+    started(cut);
+    opened();
+    ended(cut, MPV_END_FILE_REASON_ERROR, MPV_ERROR_NOTHING_TO_PLAY);
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.last().at(0).toString(), folder + QStringLiteral("abgebrochen.mp4"));
+    QCOMPARE(failed.last().at(1).toInt(), int(MPV_ERROR_NOTHING_TO_PLAY));
 
     // A load replaced before it started ends without an event: the failure
     // of the next one names the next file.
@@ -356,7 +388,7 @@ void TestMpvController::failedLoadsByEntry()
     const qint64 last = load(folder + QStringLiteral("leer.mp4"));
     started(last);
     ended(last, MPV_END_FILE_REASON_ERROR, MPV_ERROR_LOADING_FAILED);
-    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.count(), 3);
     QCOMPARE(failed.last().at(0).toString(), folder + QStringLiteral("leer.mp4"));
 }
 

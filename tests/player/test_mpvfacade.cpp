@@ -44,6 +44,10 @@ private slots:
     void staleReportsLeftOut_data();
     void staleReportsLeftOut();
     void loadVideoRules();
+    void failedLoads_data();
+    void failedLoads();
+    void endsOfFiles_data();
+    void endsOfFiles();
     void refusesMissingFiles();
     void urlOpen_data();
     void urlOpen();
@@ -264,7 +268,8 @@ void TestMpvFacade::pendingStartSoughtOnce()
 void TestMpvFacade::staleReportsLeftOut_data()
 {
     // Steps: "pos <s>" a report of libmpv, "none" a report of no position,
-    // "seek <ms>", "load <name>[ <start ms>]" (a "loadfile"), "loaded <name>"
+    // "seek <ms>", "load <name>[ <start ms>]" (a "loadfile"), "reinit <ms>"
+    // (the open file again, for a new video output), "loaded <name>"
     // (libmpv has opened it), "seekable", "restart" (playback restarts after
     // a seek). Then the positions handed on and the position at the end.
     QTest::addColumn<QStringList>("steps");
@@ -283,12 +288,23 @@ void TestMpvFacade::staleReportsLeftOut_data()
         refused << QStringLiteral("pos %1").arg(5.0 + i * 0.08);
     QTest::newRow("seek never restarted: after 24 reports they count again")
         << refused << QList<int>{5000, 7000} << qint64(7000);
+    // The stop's rewind to 0, then at once a place: libmpv restarts from
+    // the rewind first, and its report of 0 is no news of the place.
+    QTest::newRow("two seeks, two restarts")
+        << QStringList{"pos 9.0", "seek 0", "seek 3000", "restart", "pos 0.0", "restart", "pos 3.0", "pos 3.04"}
+        << QList<int>{9000, 3000, 3000, 3040} << qint64(3040);
     QTest::newRow("another file")
         << QStringList{"pos 3.0", "load b", "pos 3.08", "none", "loaded b", "none", "pos 0.04"}
         << QList<int>{3000, 40} << qint64(40);
     QTest::newRow("a file replaced while it opens")
         << QStringList{"pos 3.0", "load a", "load b", "loaded a", "pos 0.5", "loaded b", "pos 0.04"}
         << QList<int>{3000, 40} << qint64(40);
+    // The video output goes and comes (a new render widget): the file is
+    // loaded again, and what libmpv says of the old output does not count.
+    QTest::newRow("the open file reinitialised")
+        << QStringList{"load a", "loaded a", "pos 3.0", "reinit 3000", "pos 3.08", "none", "loaded a", "none",
+                       "pos 3.0", "pos 3.04"}
+        << QList<int>{3000, 3000, 3040} << qint64(3040);
     QTest::newRow("another file at a start position")
         << QStringList{"pos 1.0", "load b 3000", "pos 1.08", "loaded b", "pos 0.0", "seekable", "pos 0.04",
                        "restart", "pos 3.04"}
@@ -327,6 +343,8 @@ void TestMpvFacade::staleReportsLeftOut()
                                               Q_ARG(QString, files.value(words.at(1)))));
         else if (what == QLatin1String("seekable"))
             feed("seekable", true);
+        else if (what == QLatin1String("reinit"))
+            m_cmpv->reinitPlayback(words.at(1).toLongLong());
         else if (what == QLatin1String("restart"))
             QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection,
                                               Q_ARG(int, int(MPV_EVENT_PLAYBACK_RESTART))));
@@ -361,14 +379,106 @@ void TestMpvFacade::loadVideoRules()
     feed("seekable", true);
     QCOMPARE(g_refusedSeeks, 0); // start position 0 sets no pending start
 
-    // The same file again resumes it instead of reloading.
+    // The same file again is loaded again: opened, a video starts afresh.
     commands.clear();
     m_cmpv->loadVideo(file, -1);
-    QCOMPARE(commands.count(), 0);
-    QCOMPARE(started.count(), 1);
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", file}));
+    QCOMPARE(started.count(), 0);
+    // No path: the open file goes on.
     m_cmpv->loadVideo(QString(), -1);
-    QCOMPARE(started.count(), 2);
-    QCOMPARE(commands.count(), 0);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(commands.count(), 1);
+}
+
+void TestMpvFacade::failedLoads_data()
+{
+    // libmpv names the file that failed; the user may have opened another
+    // since.
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("the file that is open") << "b" << true;
+    QTest::newRow("a file opened before it") << "a" << false;
+    QTest::newRow("no file named") << "" << false;
+}
+
+void TestMpvFacade::failedLoads()
+{
+    QFETCH(QString, failed);
+    QFETCH(bool, reported);
+    disconnect(m_cmpv->controller(), nullptr, m_cmpv, nullptr);
+    QHash<QString, QString> files;
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+        QFile f(files.value(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy failures(m_cmpv, &kespCmpvObject::playbackFailed);
+    m_cmpv->loadVideo(files.value("a"));
+    m_cmpv->loadVideo(files.value("b"));
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_loadFailed", Qt::DirectConnection,
+                                      Q_ARG(QString, files.value(failed)), Q_ARG(int, MPV_ERROR_UNKNOWN_FORMAT)));
+    QCOMPARE(failures.count(), reported ? 1 : 0);
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    m_cmpv->reinitPlayback(0);
+    if (reported) {
+        QCOMPARE(failures.first().at(0).toString(), files.value("b"));
+        // The failed file is no longer the one that is open: a new video
+        // output does not take it up again.
+        QVERIFY(m_cmpv->getCurrentVideo().isEmpty());
+        QCOMPARE(commands.count(), 0);
+    } else {
+        QCOMPARE(m_cmpv->getCurrentVideo(), files.value("b"));
+        QCOMPARE(commands.count(), 1);
+    }
+}
+
+void TestMpvFacade::endsOfFiles_data()
+{
+    // libmpv has played a file to where its data ends and let go of it.
+    QTest::addColumn<QString>("ended");
+    QTest::addColumn<bool>("theOpenOne");
+    QTest::newRow("the file that is open") << "b" << true;
+    QTest::newRow("a file opened before it") << "a" << false;
+}
+
+void TestMpvFacade::endsOfFiles()
+{
+    QFETCH(QString, ended);
+    QFETCH(bool, theOpenOne);
+    disconnect(m_cmpv->controller(), nullptr, m_cmpv, nullptr);
+    QHash<QString, QString> files;
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+        QFile f(files.value(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    m_cmpv->loadVideo(files.value("a"));
+    m_cmpv->loadVideo(files.value("b"));
+    QSignalSpy ends(m_cmpv, &kespCmpvObject::playbackEnded);
+    QSignalSpy commands(m_cmpv, &kespCmpvObject::ctrlCommand);
+    QSignalSpy writes(m_cmpv, &kespCmpvObject::ctrlSetPropertyVariant);
+    QSignalSpy started(m_cmpv, &kespCmpvObject::playbackStarted);
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_fileEnded", Qt::DirectConnection,
+                                      Q_ARG(QString, files.value(ended))));
+    QCOMPARE(ends.count(), theOpenOne ? 1 : 0);
+    if (!theOpenOne) {
+        QCOMPARE(commands.count() + writes.count(), 0);
+        return;
+    }
+    // Taken up again at its start, paused, behind the logo: it plays when
+    // asked, and nothing shows before.
+    QCOMPARE(ends.first().at(0).toString(), files.value("b"));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.first().at(0).value<QVariant>().toStringList(), (QStringList{"loadfile", files.value("b")}));
+    QVERIFY(writes.count() >= 1);
+    QCOMPARE(writes.first().at(0).toString(), QStringLiteral("pause"));
+    QCOMPARE(writes.first().at(1).value<QVariant>().toBool(), true);
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_unhandledMpvEvent", Qt::DirectConnection,
+                                      Q_ARG(int, int(MPV_EVENT_FILE_LOADED))));
+    QCOMPARE(started.count(), 0);
+    m_cmpv->play();
+    QCOMPARE(started.count(), 1);
 }
 
 void TestMpvFacade::refusesMissingFiles()

@@ -1,11 +1,13 @@
 // Real playback under X with Mesa's software renderer: a clip that is red
 // for 2 s and then green for 2 s plays in the render widget, and the
 // widget's framebuffer is read back.
+#include "kespCFileNameCodec.h"
 #include "kespCmpvCore.h"
 #include "kespTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -82,6 +84,9 @@ private slots:
     void throttledPosition();
     void newFileWhileLogoShows();
     void renderWidgetGoesFirst();
+    void namesThatAreNotUtf8();
+    void failuresOfFilesAlreadyReplaced();
+    void aFailedFileIsNoLongerOpen();
     void movedToAnotherWindow();
     void destroyWhilePlaying_data();
     void destroyWhilePlaying();
@@ -198,15 +203,15 @@ void TestMpvPlayback::pendingStartPosition()
     p.cmpv->setDrawLogo(false);
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
 
-    // The same file again seeks without reloading.
+    // The same file again is opened again, from the start position: a
+    // video opened is one that starts afresh.
     QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
     p.cmpv->loadVideo(m_clip, 500);
-    p.cmpv->setPaused(true);
-    // Playing resumes for a moment before the pause lands: at or a little after 500 ms, still red.
-    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime() >= 500 && p.cmpv->getAccuratePlayBackTime() < 1500,
+    // An exact seek shows the first frame from there on: 520 ms at 25 fps.
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime() >= 500 && p.cmpv->getAccuratePlayBackTime() < 560,
                              kWait);
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
-    QCOMPARE(loading.count(), 0);
+    QCOMPARE(loading.count(), 1);
 
     // Reloading (as after a separation toggle) continues at the cached position.
     const QString copy = copyOfClip(QStringLiteral("second.mp4"));
@@ -319,6 +324,99 @@ void TestMpvPlayback::newFileWhileLogoShows()
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QLatin1Char('\n'))));
 }
 
+void TestMpvPlayback::namesThatAreNotUtf8()
+{
+    // A name from an old camera (Latin-1 "é"): the facade's path holds its
+    // bytes, and libmpv opens the file by them.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_clip).absolutePath());
+    const QString latin1 = QFile::decodeName(folder + "/spi\xe9l.mp4");
+    QFile::remove(latin1);
+    QVERIFY(QFile::copy(m_clip, latin1));
+    QCOMPARE(QFile::encodeName(latin1), folder + "/spi\xe9l.mp4");
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    // libmpv would print the name's bytes into the test's output, which
+    // is read as UTF-8.
+    p.cmpv->blockingSetMpvOptionVariant(QStringLiteral("msg-level"), QStringLiteral("all=no"));
+    QSignalSpy failed(p.cmpv, &kespCmpvObject::playbackFailed);
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(latin1);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable() && p.cmpv->getTotalPlaybackTime() > 3900, kWait);
+    p.cmpv->setDrawLogo(false);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestMpvPlayback::failuresOfFilesAlreadyReplaced()
+{
+    // A file that fails is named by libmpv when the user may have opened
+    // the next one already: its failure is not the next one's.
+    const QString broken = QFileInfo(m_clip).absolutePath() + QStringLiteral("/notiz.mp4");
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Aufstellung: 4-4-2\n");
+    }
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    QSignalSpy failed(p.cmpv, &kespCmpvObject::playbackFailed);
+    // The user opens the next file just as libmpv gives up on the broken
+    // one: the news of the failure reaches the facade after the next file
+    // went out. (The facade's own receiver goes behind the user's here.)
+    kespCmpvController* controller = p.cmpv->controller();
+    QVERIFY(disconnect(controller, &kespCmpvController::loadFailed, p.cmpv, nullptr));
+    bool nextOpened = false;
+    connect(controller, &kespCmpvController::loadFailed, controller, [&](QString, int) {
+        QMetaObject::invokeMethod(p.cmpv, [&] {
+            p.cmpv->loadVideo(m_clip);
+            nextOpened = true;
+        }, Qt::BlockingQueuedConnection);
+    }, Qt::DirectConnection);
+    QVERIFY(connect(controller, SIGNAL(loadFailed(QString,int)), p.cmpv, SLOT(ctrl_loadFailed(QString,int)),
+                    Qt::QueuedConnection));
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(broken);
+    QTRY_VERIFY_WITH_TIMEOUT(nextOpened, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable() && p.cmpv->getTotalPlaybackTime() > 3900, kWait);
+    QTest::qWait(200);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(p.cmpv->getCurrentVideo(), m_clip);
+    p.cmpv->setDrawLogo(false);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+}
+
+void TestMpvPlayback::aFailedFileIsNoLongerOpen()
+{
+    // A file that failed is not the facade's any more: a new render widget
+    // does not take it up again (another failure for the user), and opening
+    // it once more really tries it once more.
+    const QString broken = QFileInfo(m_clip).absolutePath() + QStringLiteral("/leer.mp4");
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    QSignalSpy failed(p.cmpv, &kespCmpvObject::playbackFailed);
+    QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
+    p.cmpv->loadVideo(broken);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWait);
+    QCOMPARE(failed.first().at(0).toString(), broken);
+    QVERIFY(p.cmpv->getCurrentVideo().isEmpty());
+    loading.clear();
+    p.cmpv->reinitPlayback(0);
+    QTest::qWait(500);
+    QCOMPARE(loading.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    p.cmpv->loadVideo(broken);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, kWait);
+    // And the next file plays.
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
+    QCOMPARE(failed.count(), 2);
+}
+
 void TestMpvPlayback::renderWidgetGoesFirst()
 {
     // The host (and with it the render widget) may go before the facade.
@@ -412,5 +510,15 @@ void TestMpvPlayback::destroyWhilePlaying()
     QVERIFY(ctrlGuard.isNull()); // the controller, and with it the client, ended with the thread
 }
 
-KESP_TEST_MAIN(TestMpvPlayback)
+int main(int argc, char** argv)
+{
+    kespIsolateTestEnvironment();
+    // As the program does: names that are not valid UTF-8 keep their bytes.
+    kespCFileNameCodec::install();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMpvPlayback tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_mpvplayback.moc"

@@ -32,6 +32,8 @@ private slots:
     void clicks_data();
     void clicks();
     void beforeFirstUpdate();
+    void noLengthKnown_data();
+    void noLengthKnown();
     void styleSheet();
 };
 
@@ -130,6 +132,37 @@ void TestSeekSlider::beforeFirstUpdate()
     slider.setMaximum(1000);
     slider.setValue(500);
     QVERIFY(rig.player.seeks.isEmpty());
+}
+
+void TestSeekSlider::noLengthKnown_data()
+{
+    // libmpv reports an unknown length and position (no file, between two
+    // files, a stream) as -1000 ms.
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("position");
+    QTest::newRow("no length") << qint64(-1000) << qint64(40);
+    QTest::newRow("no length, no position") << qint64(-1000) << qint64(-1000);
+    QTest::newRow("length 0") << qint64(0) << qint64(500);
+}
+
+void TestSeekSlider::noLengthKnown()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, position);
+    SliderRig rig(total, 0);
+    rig.player.at(position);
+    // The range stays at 0 and above, the handle at its start.
+    QCOMPARE(rig.slider.minimum(), 0);
+    QCOMPARE(rig.slider.maximum(), 0);
+    QCOMPARE(rig.slider.value(), 0);
+    QCOMPARE(rig.slider.storedTotalTime(), qint64(0));
+    QVERIFY(rig.player.seeks.isEmpty());
+    // Once the length is known, the handle follows again.
+    rig.player.total = 60000;
+    rig.model->setTotalTime(0);
+    rig.player.at(2000);
+    QCOMPARE(rig.slider.maximum(), 60000);
+    QCOMPARE(rig.slider.value(), 2000);
 }
 
 void TestSeekSlider::styleSheet()

@@ -122,6 +122,8 @@ private slots:
     void bounds_data();
     void bounds();
     void reportedPositions();
+    void placeChosenWhileStopped_data();
+    void placeChosenWhileStopped();
     void wheelScrub_data();
     void wheelScrub();
     void scrubMuteWindow();
@@ -340,6 +342,54 @@ void TestStateModel::reportedPositions()
     // The accurate time is the player's own, not the last report.
     rig.player.position = 5123;
     QCOMPARE(rig.model->getAccuratePlaybackTime(), qint64(5123));
+}
+
+void TestStateModel::placeChosenWhileStopped_data()
+{
+    // Stopped (by the stop button, or at the end), the user picks a place:
+    // the video is there, paused, so that picture, time and position agree.
+    // A step key has nothing to step from and leaves it stopped.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<int>("state");
+    QTest::newRow("a place (slider, typed time)") << "place" << qint64(3000) << 2;
+    QTest::newRow("the wheel") << "wheel" << qint64(1200) << 2;
+    QTest::newRow("a place beyond the end") << "beyond" << qint64(0) << 3;
+    QTest::newRow("a step key") << "step" << qint64(0) << 3;
+}
+
+void TestStateModel::placeChosenWhileStopped()
+{
+    QFETCH(QString, how);
+    QFETCH(qint64, position);
+    QFETCH(int, state);
+    Rig rig;
+    rig.model->setPPState(true);
+    rig.at(9000);
+    rig.model->setStopState(true);
+    rig.player.reset();
+    QSignalSpy states(rig.model.get(), &kespCVideoPlayerStateModel::sig_statusChanged);
+    if (how == QLatin1String("place"))
+        rig.model->setCurrentPlayBackTime(3000);
+    else if (how == QLatin1String("wheel"))
+        rig.model->scaleCurrentPlaybackTime(120.0);
+    else if (how == QLatin1String("beyond"))
+        rig.model->setCurrentPlayBackTime(60000);
+    else
+        rig.model->seek(true);
+    QCOMPARE(rig.model->getCurrentPlayBackTime(), position);
+    QCOMPARE(int(rig.model->getState()), state);
+    if (state == kespCVideoPlayerStateModel::PAUSED) {
+        // The player goes there and is told to pause there.
+        QCOMPARE(rig.player.seeks, QList<qint64>{position});
+        QVERIFY(rig.player.calls.contains(QStringLiteral("updateVideoPlayer")));
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(states.first().first().value<kespCVideoPlayerStateModel::VideoPlayerState>(),
+                 kespCVideoPlayerStateModel::PAUSED);
+    } else {
+        QVERIFY(!rig.player.calls.contains(QStringLiteral("updateVideoPlayer")));
+        QCOMPARE(states.count(), 0);
+    }
 }
 
 void TestStateModel::wheelScrub_data()

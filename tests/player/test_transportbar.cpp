@@ -11,6 +11,7 @@
 #include "kespCTimeLineEdit.h"
 #include "kespTestSupport.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -515,6 +516,33 @@ void TestTransportBar::loadVideoDialog()
     QCOMPARE(tactics.count(), 0);
 
     const QString folder = kespTestRoot() + QStringLiteral("/spiele");
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : {QStringLiteral("b.mp4"), QStringLiteral("c.mkv")}) {
+        QFile f(folder + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    // A name typed into the dialog need not fit its filter, and a file may
+    // go before it is opened: neither opens, and the window says why.
+    for (const QString& name : {QStringLiteral("c.mkv"), QStringLiteral("fehlt.mp4")}) {
+        chooser.answer = folder + QLatin1Char('/') + name;
+        rig.bar.loadVideoButton()->click();
+        QCOMPARE(rig.bar.getCurrentVideo(), QStringLiteral("/videos/game.mp4"));
+        QCOMPARE(rig.state(), kespCVideoPlayerStateModel::PAUSED);
+        QVERIFY(rig.player.calls.isEmpty());
+        QStringList notices;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("kespPlayerNotice") && w->isVisible()) {
+                for (QLabel* label : w->findChildren<QLabel*>())
+                    notices << label->text();
+                w->close();
+            }
+        }
+        QVERIFY2(notices.join(QLatin1Char('\n')).contains(QStringLiteral("\u201E") + name
+                                                           + QStringLiteral("\u201C wurde nicht geöffnet")),
+                 qPrintable(notices.join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(rig.bar.lastFolder(), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+
     chooser.answer = folder + QStringLiteral("/b.mp4");
     rig.bar.updatePaintIcon(true);
     rig.bar.loadVideoButton()->click();

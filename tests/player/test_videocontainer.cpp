@@ -125,6 +125,8 @@ private slots:
     void snapshotFiles();
     void clearKeepsTheStill();
     void board();
+    void layersOverANewRenderWidget_data();
+    void layersOverANewRenderWidget();
     void boardWithoutVideo();
     void failedGrab();
     void animationRoad();
@@ -463,6 +465,60 @@ void TestVideoContainer::board()
     m_rig->player->setTacticsMode(true);
     m_rig->model.setPPState(true);
     QCOMPARE(m_box->stack()->currentIndex(), 0);
+}
+
+void TestVideoContainer::layersOverANewRenderWidget_data()
+{
+    // The page shown when the render widget is replaced (B does so): the
+    // still with the drawing, the board with the drawing, and the video
+    // page, over which a drawing's layers lie as well.
+    QTest::addColumn<int>("page");
+    QTest::newRow("still") << 1;
+    QTest::newRow("board") << 2;
+    QTest::newRow("video") << 0;
+}
+
+void TestVideoContainer::layersOverANewRenderWidget()
+{
+    QFETCH(int, page);
+    QVERIFY(m_rig->open(m_clip));
+    m_rig->model.setCurrentPlayBackTime(2000);
+    if (page == 2)
+        m_rig->player->setTacticsMode(true);
+    m_rig->player->enablePainting(-1);
+    kespCQtAVGraphicsPaint* view = m_box->getGraphicsPaint();
+    QVERIFY(view);
+    m_box->getDrawControlBar()->buttonClickedSlot(0);
+    m_box->getDrawControlBar()->buttonClickedSlot(0);
+    stroke(view, QPoint(10, 10), QPoint(view->width() - 10, view->height() - 10));
+    if (page == 0)
+        m_box->showKespLogo(true);
+    QCOMPARE(m_box->stack()->currentIndex(), page);
+
+    // A new render widget, as the player makes one.
+    QWidget* before = m_rig->gl();
+    m_box->clearMpvWidgetInterface();
+    m_rig->mpv()->setWidgetType(Helpers::GlHostedMpvWidget);
+    m_box->setMpvWidgetInterface(m_rig->mpv()->getMpvGlWidget());
+    QVERIFY(m_rig->gl() != before);
+    QCOMPARE(m_box->stack()->currentIndex(), page);
+
+    // The still and the drawing lie above every page, the new one too...
+    QStackedWidget* stack = m_box->stack();
+    QList<QWidget*> layers{view};
+    if (m_box->getFrameOverlay())
+        layers << m_box->getFrameOverlay();
+    QCOMPARE(layers.size(), page == 2 ? 1 : 2);
+    const QObjectList order = stack->children();
+    for (QWidget* layer : layers) {
+        QCOMPARE(layer->parentWidget(), static_cast<QWidget*>(stack));
+        for (int i = 0; i < stack->count(); ++i)
+            QVERIFY2(order.indexOf(layer) > order.indexOf(stack->widget(i)), qPrintable(QString::number(i)));
+    }
+    // ...so the drawing is what shows (polled: on a busy shared display a
+    // grab right after the swap has come without it).
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(stack->grab().toImage(), Qt::red) > 100, kWait);
+    m_rig->player->disablePainting();
 }
 
 void TestVideoContainer::boardWithoutVideo()
