@@ -2,7 +2,7 @@
 
 namespace {
 // A byte that is no part of valid UTF-8 stands as this plus the byte
-// (U+EF80..U+EFFF, private use, as in MirOS's OPTU-8). Characters of that
+// (U+EF80..U+EFFF, a private-use range). Characters of that
 // range in a name are read byte by byte as well, so that every name comes
 // back as it was.
 const ushort escapeBase = 0xEF00;
