@@ -7,6 +7,7 @@
 #include "kespCExportWidget.h"
 #include "kespCLogService.h"
 #include "kespCPlaylist.h"
+#include "kespCSafePaths.h"
 #include "kespCScreenService.h"
 #include "kespCSeekSlider.h"
 #include "kespCStableExportService.h"
