@@ -632,7 +632,7 @@ QMap<QString, kespCmpvObject::PropertyHandler> kespCmpvObject::buildPropertyDisp
     });
     map.insert(QStringLiteral("seekable"), [](kespCmpvObject* self, bool ok, const QVariant& v) {
         self->m_seekable = ok && v.canConvert(QVariant::Bool) && v.toBool();
-        if (self->m_seekable && self->m_pendingStart > 0) {
+        if (self->m_seekable && self->m_pendingStart >= 0) {
             self->setTime(self->m_pendingStart);
             self->m_pendingStart = -1;
         }
@@ -1015,6 +1015,13 @@ void kespCmpvObject::setTimeSync(qint64 ms)
 {
     if (!m_ctrl)
         return;
+    // While the file is (re)loading, as after a new video output, libmpv
+    // may refuse the seek: it is kept and made again once the file can
+    // seek, and meanwhile the place chosen is the position.
+    if (m_awaiting == Awaiting::File) {
+        m_pendingStart = ms;
+        m_currentPosition = ms;
+    }
     awaitSeek(ms);
     const QVariantList params{QStringLiteral("seek"), double(ms) / 1000.0, QStringLiteral("absolute"),
                               QStringLiteral("exact")};
@@ -1371,7 +1378,7 @@ void kespCmpvObject::ctrl_fileLoaded(QString file)
     m_awaiting = Awaiting::FirstPosition;
     // It starts at its beginning and goes to the start position once it
     // can seek: the reports of the beginning would be a jump there and back.
-    if (m_pendingStart > 0)
+    if (m_pendingStart >= 0)
         awaitSeek(m_pendingStart);
 }
 

@@ -88,6 +88,7 @@ private slots:
     void failuresOfFilesAlreadyReplaced();
     void aFailedFileIsNoLongerOpen();
     void movedToAnotherWindow();
+    void seekWhileTheFileIsTakenUpAgain();
     void destroyWhilePlaying_data();
     void destroyWhilePlaying();
 
@@ -428,6 +429,38 @@ void TestMpvPlayback::renderWidgetGoesFirst()
     QVERIFY(!p->cmpv->getMpvGlWidget());
     p->cmpv->setLogoUrl(m_logo); // nothing to forward to: no effect
     p.reset();
+}
+
+void TestMpvPlayback::seekWhileTheFileIsTakenUpAgain()
+{
+    // A new video output takes the file up again at its place; a place the
+    // user chooses meanwhile (a key right after B) is where it goes, not
+    // lost to the reload.
+    Player p(m_logo);
+    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
+    p.cmpv->setPaused(true);
+    p.cmpv->loadVideo(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
+    QVERIFY(p.seekTo(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+
+    QSignalSpy events(p.cmpv->controller(), &kespCmpvController::unhandledMpvEvent);
+    p.cmpv->reinitPlayback(1000);
+    p.cmpv->setTime(3000);
+    auto loaded = [&] {
+        for (const auto& args : events)
+            if (args.at(0).toInt() == MPV_EVENT_FILE_LOADED)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(3000), kWait);
+    // And it stays there: no late start of the reload takes it back.
+    QTest::qWait(500);
+    QVERIFY(p.centreIs(Qt::green));
+    QCOMPARE(p.cmpv->getAccuratePlayBackTime(), qint64(3000));
+    QCOMPARE(p.cmpv->getMpvPropertyVariant(QStringLiteral("pause")).toBool(), true);
 }
 
 void TestMpvPlayback::movedToAnotherWindow()
