@@ -43,6 +43,12 @@ void kespCVideoPlayerStateModel::setPPState(bool playing)
     if (m_animationRecording)
         return;
     m_playing = playing;
+    statusToPlayers();
+}
+
+// Both players follow the new state, then its watchers hear of it.
+void kespCVideoPlayerStateModel::statusToPlayers()
+{
     if (m_player)
         m_player->updateVideoPlayer();
     if (m_beamerPlayer)
@@ -185,11 +191,7 @@ void kespCVideoPlayerStateModel::setCurrentPlayBackTime(qint64 t)
     if (m_stopped) {
         m_stopped = false;
         m_playing = false;
-        if (m_player)
-            m_player->updateVideoPlayer();
-        if (m_beamerPlayer)
-            m_beamerPlayer->updateVideoPlayer();
-        emit sig_statusChanged(getState());
+        statusToPlayers();
     }
     emit updateTime(t);
 }
@@ -318,11 +320,7 @@ void kespCVideoPlayerStateModel::addBeamerVideoPlayer(kespIVideoPlayer& player)
 {
     if (!m_stopped && m_playing && !m_animationRecording) {
         m_playing = false;
-        if (m_player)
-            m_player->updateVideoPlayer();
-        if (m_beamerPlayer)
-            m_beamerPlayer->updateVideoPlayer();
-        emit sig_statusChanged(getState());
+        statusToPlayers();
     }
     m_beamerPlayer = &player;
     m_beamerPlayer->loadVideo(-1);

@@ -127,6 +127,7 @@ private:
     // live-recording margin before the end, beamer and main player seeks.
     // False when the position was refused.
     bool movePosition(qint64 t, qint64 liveMargin);
+    void statusToPlayers();
 
     VideoPlayerType m_type;
     kespIVideoPlayer* m_player = nullptr;

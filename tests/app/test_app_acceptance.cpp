@@ -12,6 +12,7 @@
 #include "kespIPathConfig.h"
 #include "kespNimb.h"
 #include "kespTestSupport.h"
+#include "appUnderTest.h"
 #include "x11Probe.h"
 
 #include <QDir>
@@ -27,27 +28,6 @@
 #include <ctime>
 
 namespace {
-// The program under test; KESP_APP_UNDER_TEST runs the tests against
-// another build of it (an older one, say).
-QString appExe()
-{
-    return qEnvironmentVariable("KESP_APP_UNDER_TEST", QString(KESP_APP_EXE));
-}
-
-// The application started with arguments, its output merged; extra holds
-// environment variables for it.
-std::unique_ptr<QProcess> startApp(const QStringList& args, const QProcessEnvironment& extra = {})
-{
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extra);
-    p->setProcessEnvironment(env);
-    p->start(appExe(), args);
-    p->waitForStarted(60000);
-    return p;
-}
-
 QImage grab(const QRect& r)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
@@ -83,7 +63,6 @@ private:
     QStringList workFiles() const;
     // A window of the process other than the main window (a dialog), once
     // one shows; 0 when none came within timeoutMs.
-    quint32 waitOtherWindow(QProcess* app, quint32 mainWindow, int timeoutMs);
     // The processes the slow ffmpeg stand-in has become so far.
     QList<qint64> standInProcesses() const;
 
@@ -116,21 +95,6 @@ void TestAppAcceptance::initTestCase()
                                           .arg(m_standInPids),
                                       kespTestFfmpeg());
     QVERIFY(!m_slowFfmpeg.isEmpty());
-}
-
-quint32 TestAppAcceptance::waitOtherWindow(QProcess* app, quint32 mainWindow, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        for (const quint32 w : m_x.windowsOf(app->processId())) {
-            if (w != mainWindow)
-                return w;
-        }
-        if (t.elapsed() >= timeoutMs || app->state() != QProcess::Running)
-            return 0;
-        QTest::qWait(50);
-    }
 }
 
 QList<qint64> TestAppAcceptance::standInProcesses() const
@@ -266,14 +230,14 @@ void TestAppAcceptance::endsTidily()
         QVERIFY(waitPlaying(app.get(), 60000));
         QVERIFY(m_x.pressKey(window, 0xff0d));
         QVERIFY(m_x.pressKey(window, 'e'));
-        const quint32 dialog = waitOtherWindow(app.get(), window, 60000);
+        const quint32 dialog = waitOtherWindow(m_x, app.get(), window, 60000);
         QVERIFY(dialog);
         m_x.focus(dialog);
         for (const char c : QByteArray("szene"))
             QVERIFY(m_x.pressKey(dialog, quint32(c)));
         QVERIFY(m_x.pressKey(dialog, 0xff0d));
         QTRY_VERIFY_WITH_TIMEOUT(!standInProcesses().isEmpty(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT((progress = waitOtherWindow(app.get(), window, 0)) != 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((progress = waitOtherWindow(m_x, app.get(), window, 0)) != 0, 60000);
         QVERIFY(!workFiles().isEmpty());
     } else {
         QVERIFY(m_x.pressKey(window, 'p'));
@@ -379,7 +343,7 @@ void TestAppAcceptance::secondStart()
     QCOMPARE(fourth->exitCode(), 0);
     const QByteArray refused = "WARNING: Datei von einem zweiten Start nicht geöffnet: " + mkv.toUtf8();
     QTRY_VERIFY_WITH_TIMEOUT((log += first->readAll()).contains(refused), 60000);
-    const quint32 message = waitOtherWindow(first.get(), window, 60000);
+    const quint32 message = waitOtherWindow(m_x, first.get(), window, 60000);
     QVERIFY(message);
     const QImage box = grab(m_x.geometry(message));
     box.save(kespShotPath(QStringLiteral("second-start-refused")));

@@ -16,6 +16,7 @@
 #include "kespCSingleApplication.h"
 #include "kespNimb.h"
 #include "kespTestSupport.h"
+#include "appUnderTest.h"
 #include "x11Probe.h"
 
 #include <QDir>
@@ -32,23 +33,6 @@
 #include <csignal>
 
 namespace {
-QString appExe()
-{
-    return qEnvironmentVariable("KESP_APP_UNDER_TEST", QString(KESP_APP_EXE));
-}
-
-std::unique_ptr<QProcess> startApp(const QStringList& args, const QProcessEnvironment& extra = {})
-{
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extra);
-    p->setProcessEnvironment(env);
-    p->start(appExe(), args);
-    p->waitForStarted(60000);
-    return p;
-}
-
 void endApp(QProcess* p)
 {
     if (p->state() == QProcess::NotRunning)
@@ -156,7 +140,6 @@ private:
     // with the focus in the file name; with confirm a name and Return
     // export the scene as "szene".
     bool startExport(QProcess* app, quint32 window, QByteArray* log, bool confirm);
-    quint32 waitOtherWindow(QProcess* app, quint32 mainWindow, int timeoutMs);
     // Waits until the program's output holds the text; false after a minute.
     bool waitSays(QProcess* app, QByteArray* log, const QByteArray& text);
     QList<qint64> standInProcesses() const;
@@ -238,7 +221,7 @@ bool TestAppEnding::startExport(QProcess* app, quint32 window, QByteArray* log, 
     QTest::qWait(300);
     if (!m_x.waitMoving(window, 60000, running) || !m_x.pressKey(window, 0xff0d) || !m_x.pressKey(window, 'e'))
         return false;
-    const quint32 dialog = waitOtherWindow(app, window, 60000);
+    const quint32 dialog = waitOtherWindow(m_x, app, window, 60000);
     if (!dialog) {
         qWarning("no export dialog: %s", (*log += app->readAll()).constData());
         return false;
@@ -252,21 +235,6 @@ bool TestAppEnding::startExport(QProcess* app, quint32 window, QByteArray* log, 
             return false;
     }
     return m_x.pressKey(dialog, 0xff0d);
-}
-
-quint32 TestAppEnding::waitOtherWindow(QProcess* app, quint32 mainWindow, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        for (const quint32 w : m_x.windowsOf(app->processId())) {
-            if (w != mainWindow)
-                return w;
-        }
-        if (t.elapsed() >= timeoutMs || app->state() != QProcess::Running)
-            return 0;
-        QTest::qWait(50);
-    }
 }
 
 bool TestAppEnding::waitSays(QProcess* app, QByteArray* log, const QByteArray& text)
@@ -356,17 +324,17 @@ void TestAppEnding::closeRequest()
         QVERIFY(startExport(app.get(), window, &log, upFront != "dialog"));
     if (upFront == "progress" || upFront == "failure") {
         QTRY_VERIFY_WITH_TIMEOUT(!standInProcesses().isEmpty(), 60000);
-        const quint32 progress = waitOtherWindow(app.get(), window, 60000);
+        const quint32 progress = waitOtherWindow(m_x, app.get(), window, 60000);
         QVERIFY(progress);
         if (upFront == "failure") {
             m_x.focus(progress);
             QVERIFY(m_x.pressKey(progress, 0xff1b));
             QVERIFY(waitSays(app.get(), &log, "Export ohne Exportvideo beendet: "));
-            QVERIFY(waitOtherWindow(app.get(), window, 60000));
+            QVERIFY(waitOtherWindow(m_x, app.get(), window, 60000));
         }
     } else if (upFront == "result") {
         QVERIFY2(waitSays(app.get(), &log, "Exportvideo erstellt: "), log.constData());
-        QVERIFY(waitOtherWindow(app.get(), window, 60000));
+        QVERIFY(waitOtherWindow(m_x, app.get(), window, 60000));
     } else if (upFront == "message") {
         // A second start with a file the program does not open: the first
         // says why in a message box.
@@ -376,7 +344,7 @@ void TestAppEnding::closeRequest()
         auto second = startApp({mkv});
         QVERIFY(second->waitForFinished(60000));
         QVERIFY(waitSays(app.get(), &log, "nicht geöffnet: "));
-        QVERIFY(waitOtherWindow(app.get(), window, 60000));
+        QVERIFY(waitOtherWindow(m_x, app.get(), window, 60000));
     } else if (upFront == "grab") {
         QVERIFY(m_x.waitMoving(window, 60000, [&app] { return app->state() == QProcess::Running; }));
         QVERIFY(m_x.pressKey(window, 'p'));

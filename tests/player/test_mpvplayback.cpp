@@ -94,6 +94,7 @@ private slots:
 
 private:
     QString copyOfClip(const QString& name);
+    void showPausedAtOneSecond(Player& p);
     QString m_clip;
     QString m_logo;
 };
@@ -431,18 +432,26 @@ void TestMpvPlayback::renderWidgetGoesFirst()
     p.reset();
 }
 
-void TestMpvPlayback::seekWhileTheFileIsTakenUpAgain()
+// The clip opened paused and shown at 1 s (red).
+void TestMpvPlayback::showPausedAtOneSecond(Player& p)
 {
-    // A new video output takes the file up again at its place; a place the
-    // user chooses meanwhile (a key right after B) is where it goes, not
-    // lost to the reload.
-    Player p(m_logo);
     QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
     p.cmpv->setPaused(true);
     p.cmpv->loadVideo(m_clip);
     QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
     QVERIFY(p.seekTo(1000));
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+}
+
+void TestMpvPlayback::seekWhileTheFileIsTakenUpAgain()
+{
+    // A new video output takes the file up again at its place; a place the
+    // user chooses meanwhile (a key right after B) is where it goes, not
+    // lost to the reload.
+    Player p(m_logo);
+    showPausedAtOneSecond(p);
+    if (QTest::currentTestFailed())
+        return;
 
     QSignalSpy events(p.cmpv->controller(), &kespCmpvController::unhandledMpvEvent);
     p.cmpv->reinitPlayback(1000);
@@ -468,12 +477,9 @@ void TestMpvPlayback::movedToAnotherWindow()
     // Qt gives a widget moved to another top-level window a new OpenGL
     // context: libmpv must render through a render context made for it.
     Player p(m_logo);
-    QTRY_VERIFY_WITH_TIMEOUT(p.gl->hasRenderContext(), kWait);
-    p.cmpv->setPaused(true);
-    p.cmpv->loadVideo(m_clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p.cmpv->isSeekable(), kWait);
-    QVERIFY(p.seekTo(1000));
-    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
+    showPausedAtOneSecond(p);
+    if (QTest::currentTestFailed())
+        return;
 
     QSignalSpy loading(p.cmpv, &kespCmpvObject::playbackLoading);
     QWidget other;
