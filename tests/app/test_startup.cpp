@@ -529,6 +529,20 @@ std::tuple<int, QByteArray> runSecond(const QStringList& args, const QString& cw
 const QByteArray handedOver("INFO: Datei von einem zweiten Start: ");
 const QByteArray refusedFile("WARNING: Datei von einem zweiten Start nicht geöffnet: ");
 const QByteArray refusedMessage("WARNING: Nachricht eines zweiten Starts nicht lesbar, verworfen");
+// A client of the first instance's hand-over server, as a second start is.
+bool connectToFirst(QLocalSocket& socket)
+{
+    QElapsedTimer connecting;
+    connecting.start();
+    for (;;) {
+        socket.connectToServer(kespNimb::localServerName());
+        if (socket.waitForConnected(1000) || connecting.elapsed() > 60000)
+            break;
+        socket.abort();
+        QTest::qWait(100);
+    }
+    return socket.state() == QLocalSocket::ConnectedState;
+}
 } // namespace
 
 void TestStartup::secondStartHandsOver_data()
@@ -640,16 +654,7 @@ void TestStartup::handOverMessages()
     QVERIFY(first.start());
 
     QLocalSocket socket;
-    QElapsedTimer connecting;
-    connecting.start();
-    for (;;) {
-        socket.connectToServer(kespNimb::localServerName());
-        if (socket.waitForConnected(1000) || connecting.elapsed() > 60000)
-            break;
-        socket.abort();
-        QTest::qWait(100);
-    }
-    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    QVERIFY(connectToFirst(socket));
     QElapsedTimer connected;
     connected.start();
     socket.write(message);
@@ -792,16 +797,7 @@ void TestStartup::slowSenderServed()
     FirstInstance first;
     QVERIFY(first.start());
     QLocalSocket socket;
-    QElapsedTimer connecting;
-    connecting.start();
-    for (;;) {
-        socket.connectToServer(kespNimb::localServerName());
-        if (socket.waitForConnected(1000) || connecting.elapsed() > 60000)
-            break;
-        socket.abort();
-        QTest::qWait(100);
-    }
-    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    QVERIFY(connectToFirst(socket));
     QElapsedTimer sending;
     sending.start();
     const QByteArray message = kespNimb::handOverMessage(path);

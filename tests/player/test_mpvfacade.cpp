@@ -64,6 +64,7 @@ private slots:
     void blockingWrappers();
 
 private:
+    QHash<QString, QString> twoFiles();
     void feed(const QString& name, const QVariant& value);
     kespCmpvObject* m_cmpv = nullptr;
     QTemporaryDir m_dir;
@@ -391,6 +392,20 @@ void TestMpvFacade::loadVideoRules()
     QCOMPARE(commands.count(), 1);
 }
 
+// Files "a" and "b" (empty) in the test's folder, by name; none when they
+// cannot be made.
+QHash<QString, QString> TestMpvFacade::twoFiles()
+{
+    QHash<QString, QString> files;
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+        QFile f(files.value(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+    }
+    return files;
+}
+
 void TestMpvFacade::failedLoads_data()
 {
     // libmpv names the file that failed; the user may have opened another
@@ -407,12 +422,8 @@ void TestMpvFacade::failedLoads()
     QFETCH(QString, failed);
     QFETCH(bool, reported);
     disconnect(m_cmpv->controller(), nullptr, m_cmpv, nullptr);
-    QHash<QString, QString> files;
-    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
-        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
-        QFile f(files.value(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    const QHash<QString, QString> files = twoFiles();
+    QVERIFY(!files.isEmpty());
     QSignalSpy failures(m_cmpv, &kespCmpvObject::playbackFailed);
     m_cmpv->loadVideo(files.value("a"));
     m_cmpv->loadVideo(files.value("b"));
@@ -447,12 +458,8 @@ void TestMpvFacade::endsOfFiles()
     QFETCH(QString, ended);
     QFETCH(bool, theOpenOne);
     disconnect(m_cmpv->controller(), nullptr, m_cmpv, nullptr);
-    QHash<QString, QString> files;
-    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
-        files.insert(name, m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".mp4"));
-        QFile f(files.value(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    const QHash<QString, QString> files = twoFiles();
+    QVERIFY(!files.isEmpty());
     m_cmpv->loadVideo(files.value("a"));
     m_cmpv->loadVideo(files.value("b"));
     QSignalSpy ends(m_cmpv, &kespCmpvObject::playbackEnded);
