@@ -5,6 +5,7 @@
 #include "x11Probe.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -45,4 +46,18 @@ inline quint32 waitOtherWindow(X11Probe& x, QProcess* app, quint32 mainWindow, i
             return 0;
         QTest::qWait(50);
     }
+}
+
+// The process numbers a stand-in program wrote into a file, one a line.
+inline QList<qint64> pidsListedIn(const QString& path)
+{
+    QList<qint64> pids;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                pids << line.trimmed().toLongLong();
+        }
+    }
+    return pids;
 }

@@ -99,15 +99,7 @@ void TestAppAcceptance::initTestCase()
 
 QList<qint64> TestAppAcceptance::standInProcesses() const
 {
-    QList<qint64> pids;
-    QFile file(m_standInPids);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
-        }
-    }
-    return pids;
+    return pidsListedIn(m_standInPids);
 }
 
 quint32 TestAppAcceptance::waitPlaying(QProcess* app, int timeoutMs, qint64* elapsedMs)

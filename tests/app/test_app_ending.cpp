@@ -248,15 +248,7 @@ bool TestAppEnding::waitSays(QProcess* app, QByteArray* log, const QByteArray& t
 
 QList<qint64> TestAppEnding::standInProcesses() const
 {
-    QList<qint64> pids;
-    QFile file(m_standInPids);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
-        }
-    }
-    return pids;
+    return pidsListedIn(m_standInPids);
 }
 
 bool TestAppEnding::closeByWindowManager(quint32 window)
