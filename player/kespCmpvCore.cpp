@@ -1003,7 +1003,11 @@ void kespCmpvObject::clearPlayback()
 
 void kespCmpvObject::setTime(qint64 ms)
 {
-    const bool allowed = m_liveRecordingMode || m_totalTime == 0 || (m_totalTime > 0 && m_totalTime > ms);
+    // A file being taken up again (a new video output) has no length for a
+    // moment: the place is kept for it rather than refused.
+    const bool reloading = m_awaiting == Awaiting::File && m_totalTime < 0;
+    const bool allowed =
+        m_liveRecordingMode || reloading || m_totalTime == 0 || (m_totalTime > 0 && m_totalTime > ms);
     if (!allowed) {
         qDebug() << "tried to seek outside the video";
         return;

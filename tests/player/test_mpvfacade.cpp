@@ -40,6 +40,8 @@ private slots:
     void pausedForCacheIgnored();
     void seekRangeCheck_data();
     void seekRangeCheck();
+    void seekWhileTakenUpAgain_data();
+    void seekWhileTakenUpAgain();
     void pendingStartSoughtOnce();
     void staleReportsLeftOut_data();
     void staleReportsLeftOut();
@@ -240,6 +242,46 @@ void TestMpvFacade::seekRangeCheck()
     m_cmpv->setLiveRecordingMode(live);
     m_cmpv->setTime(target);
     QCOMPARE(g_refusedSeeks, refused ? 1 : 0);
+}
+
+void TestMpvFacade::seekWhileTakenUpAgain_data()
+{
+    // The open file (4 s) is taken up again for a new video output; libmpv
+    // may have reported its length as gone meanwhile.
+    QTest::addColumn<bool>("lengthGone");
+    QTest::addColumn<qint64>("target");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("length gone, a place in it") << true << qint64(3000) << false;
+    QTest::newRow("length still known, a place in it") << false << qint64(3000) << false;
+    QTest::newRow("length still known, beyond") << false << qint64(5000) << true;
+}
+
+void TestMpvFacade::seekWhileTakenUpAgain()
+{
+    QFETCH(bool, lengthGone);
+    QFETCH(qint64, target);
+    QFETCH(bool, refused);
+    const QString file = m_dir.path() + "/a.mp4";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_cmpv->loadVideo(file);
+    feed("duration", 4.0);
+    QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_fileLoaded", Qt::DirectConnection, Q_ARG(QString, file)));
+    feed("seekable", true);
+
+    m_cmpv->reinitPlayback(1000);
+    feed("seekable", kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE));
+    if (lengthGone)
+        feed("duration", kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE));
+    m_cmpv->setTime(target);
+    QCOMPARE(g_refusedSeeks, refused ? 1 : 0);
+    // The place chosen is where the file goes once it can seek, not the
+    // start of the reload.
+    feed("duration", 4.0);
+    feed("seekable", true);
+    QCOMPARE(g_refusedSeeks, refused ? 1 : 0);
+    QCOMPARE(m_cmpv->getCurrentPlayBackTime(), refused ? qint64(1000) : target);
 }
 
 void TestMpvFacade::pendingStartSoughtOnce()
