@@ -1004,8 +1004,10 @@ void kespCmpvObject::clearPlayback()
 void kespCmpvObject::setTime(qint64 ms)
 {
     // A file being taken up again (a new video output) has no length for a
-    // moment: the place is kept for it rather than refused.
-    const bool reloading = m_awaiting == Awaiting::File && m_totalTime < 0;
+    // moment, until libmpv's news of it follows the file's opening: the
+    // place is kept for it or sought rather than refused.
+    const bool reloading =
+        m_totalTime < 0 && (m_awaiting == Awaiting::File || m_awaiting == Awaiting::FirstPosition);
     const bool allowed =
         m_liveRecordingMode || reloading || m_totalTime == 0 || (m_totalTime > 0 && m_totalTime > ms);
     if (!allowed) {

@@ -249,16 +249,19 @@ void TestMpvFacade::seekWhileTakenUpAgain_data()
     // The open file (4 s) is taken up again for a new video output; libmpv
     // may have reported its length as gone meanwhile.
     QTest::addColumn<bool>("lengthGone");
+    QTest::addColumn<bool>("opened"); // libmpv has opened it again, its length not yet told
     QTest::addColumn<qint64>("target");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("length gone, a place in it") << true << qint64(3000) << false;
-    QTest::newRow("length still known, a place in it") << false << qint64(3000) << false;
-    QTest::newRow("length still known, beyond") << false << qint64(5000) << true;
+    QTest::newRow("length gone, a place in it") << true << false << qint64(3000) << false;
+    QTest::newRow("opened again, length not yet told") << true << true << qint64(3000) << false;
+    QTest::newRow("length still known, a place in it") << false << false << qint64(3000) << false;
+    QTest::newRow("length still known, beyond") << false << false << qint64(5000) << true;
 }
 
 void TestMpvFacade::seekWhileTakenUpAgain()
 {
     QFETCH(bool, lengthGone);
+    QFETCH(bool, opened);
     QFETCH(qint64, target);
     QFETCH(bool, refused);
     const QString file = m_dir.path() + "/a.mp4";
@@ -274,6 +277,8 @@ void TestMpvFacade::seekWhileTakenUpAgain()
     feed("seekable", kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE));
     if (lengthGone)
         feed("duration", kespCmpvErrorCode::variant(MPV_ERROR_PROPERTY_UNAVAILABLE));
+    if (opened)
+        QVERIFY(QMetaObject::invokeMethod(m_cmpv, "ctrl_fileLoaded", Qt::DirectConnection, Q_ARG(QString, file)));
     m_cmpv->setTime(target);
     QCOMPARE(g_refusedSeeks, refused ? 1 : 0);
     // The place chosen is where the file goes once it can seek, not the
