@@ -88,6 +88,7 @@ private slots:
     void failuresOfFilesAlreadyReplaced();
     void aFailedFileIsNoLongerOpen();
     void movedToAnotherWindow();
+    void seekWhileTheFileIsTakenUpAgain_data();
     void seekWhileTheFileIsTakenUpAgain();
     void destroyWhilePlaying_data();
     void destroyWhilePlaying();
@@ -443,19 +444,32 @@ void TestMpvPlayback::showPausedAtOneSecond(Player& p)
     QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::red), kWait);
 }
 
+void TestMpvPlayback::seekWhileTheFileIsTakenUpAgain_data()
+{
+    // The clip is red for 2 s, then green.
+    QTest::addColumn<qint64>("resumeAt");
+    QTest::addColumn<qint64>("chosen");
+    QTest::addColumn<QColor>("seen");
+    QTest::newRow("a place further on") << qint64(1000) << qint64(3000) << QColor(Qt::green);
+    QTest::newRow("back to the start") << qint64(3000) << qint64(0) << QColor(Qt::red);
+}
+
 void TestMpvPlayback::seekWhileTheFileIsTakenUpAgain()
 {
     // A new video output takes the file up again at its place; a place the
     // user chooses meanwhile (a key right after B) is where it goes, not
     // lost to the reload.
+    QFETCH(qint64, resumeAt);
+    QFETCH(qint64, chosen);
+    QFETCH(QColor, seen);
     Player p(m_logo);
     showPausedAtOneSecond(p);
     if (QTest::currentTestFailed())
         return;
 
     QSignalSpy events(p.cmpv->controller(), &kespCmpvController::unhandledMpvEvent);
-    p.cmpv->reinitPlayback(1000);
-    p.cmpv->setTime(3000);
+    p.cmpv->reinitPlayback(resumeAt);
+    p.cmpv->setTime(chosen);
     auto loaded = [&] {
         for (const auto& args : events)
             if (args.at(0).toInt() == MPV_EVENT_FILE_LOADED)
@@ -463,12 +477,12 @@ void TestMpvPlayback::seekWhileTheFileIsTakenUpAgain()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(loaded(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(Qt::green), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), qint64(3000), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.centreIs(seen), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.cmpv->getAccuratePlayBackTime(), chosen, kWait);
     // And it stays there: no late start of the reload takes it back.
     QTest::qWait(500);
-    QVERIFY(p.centreIs(Qt::green));
-    QCOMPARE(p.cmpv->getAccuratePlayBackTime(), qint64(3000));
+    QVERIFY(p.centreIs(seen));
+    QCOMPARE(p.cmpv->getAccuratePlayBackTime(), chosen);
     QCOMPARE(p.cmpv->getMpvPropertyVariant(QStringLiteral("pause")).toBool(), true);
 }
 
