@@ -1,6 +1,7 @@
 #include "kespCProbeOutput.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace {
 QByteArray beforeNul(const QByteArray& output)
@@ -35,4 +36,30 @@ QHash<QString, QString> kespCProbeOutput::firstValues(const QByteArray& output)
             values.insert(key, text.mid(equals + 1).trimmed());
     }
     return values;
+}
+
+QPair<qint64, qint64> kespCProbeOutput::frameRate(const QString& text)
+{
+    const QPair<qint64, qint64> none(0, 0);
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    if (parts.size() > 2)
+        return none;
+    bool ok = false;
+    bool okDen = true;
+    const qint64 num = parts.at(0).toLongLong(&ok);
+    const qint64 den = parts.size() == 2 ? parts.at(1).toLongLong(&okDen) : 1;
+    if (!ok || !okDen || num <= 0 || den <= 0 || num > 1000 * den)
+        return none;
+    return qMakePair(num, den);
+}
+
+bool kespCProbeOutput::seeksOnKeyFrames(const QString& formatName)
+{
+    const QStringList formats = formatName.split(QLatin1Char(','));
+    for (const QString& name : formats) {
+        const QString format = name.trimmed();
+        if (format == QLatin1String("mpegts") || format == QLatin1String("mpeg") || format == QLatin1String("mpegvideo"))
+            return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
 
 // Reading what ffprobe prints for "-show_entries". A transport stream
@@ -14,6 +15,15 @@ QString firstAnswer(const QByteArray& output);
 // "key=value" lines as a map; where a key stands several times its first
 // value counts.
 QHash<QString, QString> firstValues(const QByteArray& output);
+// A rate as ffprobe prints it ("25/1", "30000/1001", "25") as numerator and
+// denominator; (0, 0) when it is none, or more than 1000 a second (a time
+// base, not a frame rate).
+QPair<qint64, qint64> frameRate(const QString& text);
+// Whether a container of ffprobe's format_name (a family is a list,
+// "mov,mp4,m4a,...") seeks to the key frame at or before a time. Transport
+// and program streams have no index: they seek to a packet near the time,
+// and decoding starts at the next key frame.
+bool seeksOnKeyFrames(const QString& formatName);
 }
 
 #endif // KESPCPROBEOUTPUT_H

@@ -22,34 +22,11 @@ const qint64 DAY_MS = 24LL * 3600 * 1000;
 // How far before the time a container without an index is asked to seek:
 // more than the key-frame distance of any camera or broadcast.
 const qint64 SEEK_LEAD_MS = 10000;
-// No picture has more frames a second than this: a larger figure is a time
-// base, not a frame rate.
-const double MAX_FRAME_RATE = 1000.0;
-
 // ffprobe's "25/1", "30000/1001" as a number (0 when it is none).
 double frameRateOf(const QString& text)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    bool ok = false;
-    bool okDen = true;
-    const double num = parts.value(0).toDouble(&ok);
-    const double den = parts.size() == 2 ? parts.at(1).toDouble(&okDen) : 1.0;
-    if (parts.size() > 2 || !ok || !okDen || num <= 0 || den <= 0 || num / den > MAX_FRAME_RATE)
-        return 0;
-    return num / den;
-}
-
-// The containers whose seek lands on the key frame at or before the time
-// (they carry an index of key frames); ffprobe names a family by a list.
-bool seeksOnKeyFrames(const QString& formatName)
-{
-    static const QStringList indexed{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("matroska"),
-                                     QStringLiteral("avi")};
-    for (const QString& name : formatName.split(QLatin1Char(','))) {
-        if (indexed.contains(name.trimmed()))
-            return true;
-    }
-    return false;
+    const QPair<qint64, qint64> rate = kespCProbeOutput::frameRate(text);
+    return rate.second > 0 ? double(rate.first) / double(rate.second) : 0.0;
 }
 
 // ffprobe's names of the colour matrices and the scale filter's for them.
@@ -180,7 +157,7 @@ QString kespCScreenShotService::probedColourFilter(const QString& input, SeekFac
         return colourFilter(QString(), QString(), QString(), QSize());
     }
 
-    seek->seeksOnKeyFrames = seeksOnKeyFrames(values.value(QStringLiteral("format_name")));
+    seek->seeksOnKeyFrames = kespCProbeOutput::seeksOnKeyFrames(values.value(QStringLiteral("format_name")));
     // A variable rate names its finest step as r_frame_rate, or a time base.
     seek->frameRate = frameRateOf(values.value(QStringLiteral("avg_frame_rate")));
     if (seek->frameRate <= 0)

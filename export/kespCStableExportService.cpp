@@ -1,5 +1,7 @@
 #include "kespCStableExportService.h"
 
+#include "kespCProbeOutput.h"
+
 #include "kespCExportSzeneInfoParams.h"
 #include "kespCLogService.h"
 #include "kespCPlaylistExportParams.h"
@@ -516,33 +518,14 @@ kespCStableExportService::SourceFacts kespCStableExportService::sourceFactsOf(co
     facts.pictureStart = qMax(0.0, number(video, QStringLiteral("start_time"), formatStart) - formatStart);
     const double length = number(video, QStringLiteral("duration"), number(format, QStringLiteral("duration"), -1));
     facts.pictureEnd = length > 0 ? facts.pictureStart + length : -1;
-    // Containers without an index (transport and program streams) seek to
-    // a packet near the time, not to the key frame before it.
-    const QStringList formats = format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(','));
-    facts.seeksOnKeyFrames = !formats.contains(QStringLiteral("mpegts")) && !formats.contains(QStringLiteral("mpeg"))
-                             && !formats.contains(QStringLiteral("mpegvideo"));
+    facts.seeksOnKeyFrames = kespCProbeOutput::seeksOnKeyFrames(format.value(QStringLiteral("format_name")).toString());
     return facts;
 }
 
 QPair<qint64, qint64> kespCStableExportService::playingRate(const QString &rFrameRate, const QString &avgFrameRate)
 {
-    const auto parse = [](const QString &text) {
-        const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-        QPair<qint64, qint64> rate(0, 0);
-        if (parts.isEmpty() || parts.size() > 2)
-            return rate;
-        bool ok = false;
-        bool okDen = true;
-        rate.first = parts.at(0).toLongLong(&ok);
-        rate.second = parts.size() == 2 ? parts.at(1).toLongLong(&okDen) : 1;
-        // No picture has more frames a second than this: a larger figure is
-        // a time base, not a frame rate.
-        if (!ok || !okDen || rate.first <= 0 || rate.second <= 0 || rate.first > 1000 * rate.second)
-            return qMakePair(qint64(0), qint64(0));
-        return rate;
-    };
-    const QPair<qint64, qint64> declared = parse(rFrameRate);
-    const QPair<qint64, qint64> average = parse(avgFrameRate);
+    const QPair<qint64, qint64> declared = kespCProbeOutput::frameRate(rFrameRate);
+    const QPair<qint64, qint64> average = kespCProbeOutput::frameRate(avgFrameRate);
     if (average.first <= 0)
         return declared;
     const double avg = double(average.first) / double(average.second);

@@ -11,6 +11,10 @@ private slots:
     void firstAnswer_data();
     void firstAnswer();
     void firstValues();
+    void frameRate_data();
+    void frameRate();
+    void seeksOnKeyFrames_data();
+    void seeksOnKeyFrames();
 };
 
 void TestProbeOutput::firstAnswer_data()
@@ -42,6 +46,50 @@ void TestProbeOutput::firstValues()
     QCOMPARE(values.value(QStringLiteral("pix_fmt")), QStringLiteral("yuvj420p"));
     QCOMPARE(values.value(QStringLiteral("color_range")), QStringLiteral("pc"));
     QCOMPARE(values.size(), 4);
+}
+
+void TestProbeOutput::frameRate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("num");
+    QTest::addColumn<qint64>("den");
+    QTest::newRow("whole") << "25/1" << qint64(25) << qint64(1);
+    QTest::newRow("NTSC kept exact") << "30000/1001" << qint64(30000) << qint64(1001);
+    QTest::newRow("no denominator") << "50" << qint64(50) << qint64(1);
+    QTest::newRow("with a line end") << " 60/1\n" << qint64(60) << qint64(1);
+    QTest::newRow("unknown") << "0/0" << qint64(0) << qint64(0);
+    QTest::newRow("a time base") << "90000/1" << qint64(0) << qint64(0);
+    QTest::newRow("just possible") << "1000/1" << qint64(1000) << qint64(1);
+    QTest::newRow("three parts") << "25/1/1" << qint64(0) << qint64(0);
+    QTest::newRow("not a number") << "N/A" << qint64(0) << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0) << qint64(0);
+}
+
+void TestProbeOutput::frameRate()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, num);
+    QFETCH(qint64, den);
+    QCOMPARE(kespCProbeOutput::frameRate(text), qMakePair(num, den));
+}
+
+void TestProbeOutput::seeksOnKeyFrames_data()
+{
+    QTest::addColumn<QString>("formatName");
+    QTest::addColumn<bool>("onKeyFrames");
+    QTest::newRow("mp4 family") << "mov,mp4,m4a,3gp,3g2,mj2" << true;
+    QTest::newRow("avi") << "avi" << true;
+    QTest::newRow("camcorder stream") << "mpegts" << false;
+    QTest::newRow("program stream") << "mpeg" << false;
+    QTest::newRow("elementary stream") << "mpegvideo" << false;
+    QTest::newRow("nothing probed") << "" << true;
+}
+
+void TestProbeOutput::seeksOnKeyFrames()
+{
+    QFETCH(QString, formatName);
+    QFETCH(bool, onKeyFrames);
+    QCOMPARE(kespCProbeOutput::seeksOnKeyFrames(formatName), onKeyFrames);
 }
 
 KESP_TEST_MAIN(TestProbeOutput)
