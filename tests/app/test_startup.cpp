@@ -78,25 +78,40 @@ static int luminance(QRgb c)
     return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
 }
 
+// The program as a child mode starts it: by its name alone, with no
+// start-up pump unless the mode sets one first.
+static kespNimb* childProgram(char** argv)
+{
+    static int appArgc = 1;
+    static char* appArgv[2] = {argv[0], nullptr};
+    return new kespNimb(appArgc, appArgv);
+}
+
+// A child mode's findings as one line of JSON, then its end. The program
+// object is never deleted, as in the application; the end skips the exit
+// handlers, which would report it as a leak in a sanitizer build.
+[[noreturn]] static void reportAndEnd(const QJsonObject& o)
+{
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Child mode "--signal-during-startup": a logout's SIGTERM comes while
 // start-up pumps events (for a minute here, so only the signal ends it).
 static int runSignalChild(char** argv)
 {
     kespNimb::setStartupPumpMs(60000);
     kespNimb::setStartupPumpHook([] { ::raise(SIGTERM); });
-    static int appArgc = 1;
-    static char* appArgv[2] = {argv[0], nullptr};
     QElapsedTimer t;
     t.start();
-    kespNimb* app = new kespNimb(appArgc, appArgv);
+    kespNimb* app = childProgram(argv);
     QJsonObject o;
     o["ending"] = app->isEnding();
     o["view"] = app->mainVideoView() != nullptr;
     o["ms"] = double(t.elapsed());
     app->closeDown();
-    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    std::_Exit(0);
+    reportAndEnd(o);
 }
 
 // Child mode "--close-main-window": the main window is closed while a
@@ -105,9 +120,7 @@ static int runSignalChild(char** argv)
 static int runCloseChild(char** argv)
 {
     kespNimb::setStartupPumpMs(0);
-    static int appArgc = 1;
-    static char* appArgv[2] = {argv[0], nullptr};
-    kespNimb* app = new kespNimb(appArgc, appArgv);
+    kespNimb* app = childProgram(argv);
     QWidget outcome;
     outcome.resize(300, 200);
     outcome.show();
@@ -122,9 +135,7 @@ static int runCloseChild(char** argv)
     o["status"] = status;
     o["ending"] = app->isEnding();
     o["ms"] = double(t.elapsed());
-    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    std::_Exit(0);
+    reportAndEnd(o);
 }
 
 // Child mode "--deliver-then-close <announce> <finished> <target>": an
@@ -133,9 +144,7 @@ static int runCloseChild(char** argv)
 static int runDeliverChild(char** argv)
 {
     kespNimb::setStartupPumpMs(0);
-    static int appArgc = 1;
-    static char* appArgv[2] = {argv[0], nullptr};
-    kespNimb* app = new kespNimb(appArgc, appArgv);
+    kespNimb* app = childProgram(argv);
     const QString delivered = kespCSafePaths::deliverCopy(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (QByteArray(argv[2]) == "1")
         kespCSafePaths::announceDelivery(delivered);
@@ -143,9 +152,7 @@ static int runDeliverChild(char** argv)
     QJsonObject o;
     o["delivered"] = delivered;
     o["exists"] = QFileInfo::exists(delivered);
-    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    std::_Exit(0);
+    reportAndEnd(o);
 }
 
 // Child mode "--filedialog": a file chooser opened from one of our dialogs
@@ -153,10 +160,8 @@ static int runDeliverChild(char** argv)
 static int runFileDialogChild(int argc, char** argv)
 {
     kespNimb::setStartupPumpMs(0);
-    static int appArgc = 1;
-    static char* appArgv[2] = {argv[0], nullptr};
     Q_UNUSED(argc);
-    kespNimb* app = new kespNimb(appArgc, appArgv);
+    kespNimb* app = childProgram(argv);
     Q_UNUSED(app);
     const QString empty = kespFreshFolder(QStringLiteral("leer"));
 
@@ -204,9 +209,7 @@ static int runFileDialogChild(int argc, char** argv)
             o["openText"] = text;
         }
     }
-    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    std::_Exit(0);
+    reportAndEnd(o);
 }
 
 static int runChild(int argc, char** argv)
@@ -259,12 +262,7 @@ static int runChild(int argc, char** argv)
     app->event(&empty);
     o["pendingAfterEmpty"] = app->pendingFile();
 
-    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    // The application object is never deleted, as in the application; end
-    // without the exit handlers, which would report it as a leak in a
-    // sanitizer build.
-    std::_Exit(0);
+    reportAndEnd(o);
 }
 
 class TestStartup : public QObject
