@@ -2,6 +2,9 @@
 // The real program started as a user starts it, for the tests that drive it
 // on their own X server. KESP_APP_UNDER_TEST runs them against another
 // build of it (an older one, say).
+#include "kespCSingleApplication.h"
+#include "kespNimb.h"
+#include "kespTestSupport.h"
 #include "x11Probe.h"
 
 #include <QElapsedTimer>
@@ -11,6 +14,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
 
 inline QString appExe()
 {
@@ -60,4 +65,21 @@ inline QList<qint64> pidsListedIn(const QString& path)
         }
     }
     return pids;
+}
+
+// What an ended program must not leave: a stand-in ffmpeg still running
+// (killed here if one does), entries in its work folder, the hand-over
+// socket and its hold on the single-instance guard.
+inline void checkNothingLeft(const QList<qint64>& standIns, const QStringList& workEntries)
+{
+    for (const qint64 pid : standIns) {
+        const bool alive = kespProcessAlive(pid);
+        if (alive)
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY2(!alive, qPrintable(QStringLiteral("ffmpeg %1 outlived the program").arg(pid)));
+    }
+    QCOMPARE(workEntries, QStringList());
+    QVERIFY(!QFile::exists(kespNimb::localServerName()));
+    kespCSingleApplication probe(kespCSingleApplication::applicationKey());
+    QVERIFY(!probe.isAnotherRunning());
 }

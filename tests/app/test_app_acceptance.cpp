@@ -263,18 +263,9 @@ void TestAppAcceptance::endsTidily()
     QVERIFY2(took <= 2000 * factor, qPrintable(QString::number(took)));
     // Its ffmpeg went with it, and so did its work files and its hold on
     // the single-instance guard and the hand-over socket.
-    for (const qint64 pid : standInProcesses()) {
-        const bool alive = kespProcessAlive(pid);
-        if (alive)
-            ::kill(pid_t(pid), SIGKILL);
-        QVERIFY2(!alive, qPrintable(QStringLiteral("ffmpeg %1 outlived the program").arg(pid)));
-    }
-    QCOMPARE(workFiles(), QStringList());
-    QVERIFY(!QFile::exists(kespNimb::localServerName()));
-    {
-        kespCSingleApplication probe(kespCSingleApplication::applicationKey());
-        QVERIFY(!probe.isAnotherRunning());
-    }
+    checkNothingLeft(standInProcesses(), workFiles());
+    if (QTest::currentTestFailed())
+        return;
     // The next start runs.
     auto next = startApp({});
     QTRY_VERIFY_WITH_TIMEOUT(m_x.mainWindowOf(next->processId()) || next->state() != QProcess::Running, 60000);

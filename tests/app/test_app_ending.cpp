@@ -272,16 +272,7 @@ void TestAppEnding::checkEnd(QProcess* app, bool ended, qint64 took, double fact
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
     QVERIFY2(took <= bound * factor, qPrintable(QString::number(took)));
-    for (const qint64 pid : standInProcesses()) {
-        const bool alive = kespProcessAlive(pid);
-        if (alive)
-            ::kill(pid_t(pid), SIGKILL);
-        QVERIFY2(!alive, qPrintable(QStringLiteral("ffmpeg %1 outlived the program").arg(pid)));
-    }
-    QCOMPARE(kespWorkFolderEntries(), QStringList());
-    QVERIFY(!QFile::exists(kespNimb::localServerName()));
-    kespCSingleApplication probe(kespCSingleApplication::applicationKey());
-    QVERIFY(!probe.isAnotherRunning());
+    checkNothingLeft(standInProcesses(), kespWorkFolderEntries());
 }
 
 void TestAppEnding::closeRequest_data()

@@ -59,11 +59,7 @@ void TestProcess::noChildAfterTheStop()
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--run"), stopFirst ? QStringLiteral("1") : QStringLiteral("0"), marker});
     QVERIFY(p.waitForFinished(60000));
-    QJsonObject o;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(p.readAllStandardOutput());
     QVERIFY(!o.isEmpty());
     QCOMPARE(o["started"].toBool(), !stopFirst);
     QCOMPARE(o["cancelled"].toBool(), stopFirst);

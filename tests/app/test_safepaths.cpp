@@ -231,11 +231,7 @@ void TestSafePaths::deliveryAllOrNothing()
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--deliver"), order, folder});
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitCode(), 0);
-    QJsonObject o;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(child.readAllStandardOutput());
     QVERIFY(!o.isEmpty());
     const QString target = folder + "/Angriff.mp4";
     QCOMPARE(o["delivered"].toString(), delivered ? target : QString());

@@ -301,12 +301,7 @@ QJsonObject TestStartup::runChildProcess(const QString& events, const QString& a
     if (!p.waitForFinished(30000))
         return QJsonObject();
     m_childOut = p.readAllStandardOutput();
-    const QList<QByteArray> lines = m_childOut.split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith('{'))
-            return QJsonDocument::fromJson(line).object();
-    }
-    return QJsonObject();
+    return kespJsonReport(m_childOut);
 }
 
 void TestStartup::startup_data()
@@ -750,11 +745,7 @@ void TestStartup::fileChoosersReadable()
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {"--filedialog"});
     QVERIFY(p.waitForFinished(60000));
-    QJsonObject o;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(p.readAllStandardOutput());
     QVERIFY(!o.isEmpty());
     // A light list and dark labels on a light window; the disabled
     // "Öffnen" keeps a visible label (and is German).
@@ -770,11 +761,7 @@ void TestStartup::signalDuringStartUp()
     p.start(QCoreApplication::applicationFilePath(), {"--signal-during-startup"});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QJsonObject o;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(p.readAllStandardOutput());
     QVERIFY(!o.isEmpty());
     // Start-up stops short: no view, no player, and main() runs no loop.
     QVERIFY(o["ending"].toBool());
@@ -868,11 +855,7 @@ void TestStartup::mainWindowClosedBesideAnotherWindow()
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {"--close-main-window"});
     QVERIFY(p.waitForFinished(60000));
-    QJsonObject o;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(p.readAllStandardOutput());
     QVERIFY(!o.isEmpty());
     QVERIFY(o["ending"].toBool());
     QCOMPARE(o["status"].toInt(), 0);
@@ -903,11 +886,7 @@ void TestStartup::unannouncedExportGoesAtTheEnd()
                                                       folder + QStringLiteral("/Angriff.mp4")});
     QVERIFY(p.waitForFinished(60000));
     const QByteArray out = p.readAll();
-    QJsonObject o;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(out);
     QVERIFY2(!o.isEmpty(), out.constData());
     QCOMPARE(o["delivered"].toString(), folder + QStringLiteral("/Angriff.mp4"));
     QCOMPARE(o["exists"].toBool(), announced);

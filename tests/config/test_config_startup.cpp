@@ -136,11 +136,7 @@ void TestConfigStartup::readsBothFiles()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray out = p.readAllStandardOutput();
-    QJsonObject o;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.startsWith('{'))
-            o = QJsonDocument::fromJson(line).object();
-    }
+    const QJsonObject o = kespJsonReport(out);
     QVERIFY2(o["haveConfig"].toBool(), out.constData());
     QVERIFY(o["havePresets"].toBool());
     QVERIFY(o["modelHoldsBoth"].toBool());

@@ -396,3 +396,13 @@ bool kespProcessAlive(qint64 pid)
         return false;
     return !status.readAll().contains("State:\tZ");
 }
+
+QJsonObject kespJsonReport(const QByteArray& output)
+{
+    QJsonObject o;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith('{'))
+            o = QJsonDocument::fromJson(line).object();
+    }
+    return o;
+}

@@ -81,6 +81,9 @@ int kespColorDistance(const QColor& a, const QColor& b);
 
 // A folder below the test root, emptied (made when missing).
 QString kespFreshFolder(const QString& name);
+// What a child process of a test reported: the last line of its output
+// that is a JSON object (empty when there is none).
+QJsonObject kespJsonReport(const QByteArray& output);
 
 // The names in a folder, hidden ones and sub-folders too, sorted by name.
 QStringList kespFolderEntries(const QString& folder);
